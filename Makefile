@@ -1,0 +1,25 @@
+# Entry points for a fresh Debian 12 machine: `make run` and `make test`.
+BUILD_DIR ?= build
+PACKAGES := build-essential cmake ninja-build pkg-config git \
+	qt6-base-dev qt6-base-dev-tools libqt6core6 libqt6gui6 libqt6widgets6 libqt6printsupport6 \
+	libsqlcipher-dev sqlcipher libssl-dev libzip-dev \
+	libgtest-dev libgmock-dev googletest \
+	poppler-utils fonts-dejavu-core fonts-dejavu-extra fontconfig
+
+.PHONY: deps build run test bench clean
+
+deps:
+	@scripts/install-deps.sh $(PACKAGES)
+
+build: deps
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD_DIR)
+
+run: build
+	$(BUILD_DIR)/src/app/tramvel
+
+test: build
+	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2
+
+clean:
+	rm -rf $(BUILD_DIR)

@@ -1,0 +1,113 @@
+#include "admin/AdminCommands.h"
+
+#include "store/Catalog.h"
+#include "store/CsvTable.h"
+#include "store/Database.h"
+#include "store/EngineConfig.h"
+#include "store/EngineError.h"
+
+#include <QFile>
+
+#include <cstdio>
+#include <functional>
+#include <map>
+
+namespace admin {
+
+namespace {
+
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+const char* const kUsage =
+    "Uso:\n"
+    "  tramvel-admin init DIR\n"
+    "  tramvel-admin importar TABLA ARCHIVO.csv [--dir DIR]\n"
+    "  tramvel-admin exportar-tabla TABLA [--dir DIR]\n";
+
+// Positional arguments and the value of --dir; the alias directory when --dir is absent.
+struct Arguments {
+    QStringList positional;
+    QString dir;
+};
+
+Arguments parse(const QStringList& args) {
+    Arguments a;
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--dir")) {
+            if (i + 1 >= args.size()) throw UsageError("falta el directorio después de --dir");
+            a.dir = args[++i];
+        } else {
+            a.positional << args[i];
+        }
+    }
+    if (a.dir.isEmpty() && a.positional.value(0) != QLatin1String("init")) {
+        const auto path = store::EngineConfig().aliasPath(QStringLiteral("Korvane"));
+        if (!path) throw UsageError("no se indicó --dir y el alias Korvane no está registrado");
+        a.dir = *path;
+    }
+    return a;
+}
+
+void expectCount(const Arguments& a, int n) {
+    if (a.positional.size() != n) throw UsageError("cantidad de argumentos incorrecta");
+}
+
+int init(const Arguments& a, QTextStream& out) {
+    expectCount(a, 2);
+    store::initDatabase(a.positional[1]);
+    out << "Base de datos creada en " << a.positional[1] << "\n";
+    return 0;
+}
+
+int importTable(const Arguments& a, QTextStream& out) {
+    expectCount(a, 3);
+    const store::TableDef& def = store::tableDef(a.positional[1]);
+    QFile f(a.positional[2]);
+    if (!f.open(QIODevice::ReadOnly))
+        throw store::EngineError(QStringLiteral("No se puede leer %1.").arg(a.positional[2]));
+    store::Database db(a.dir, store::Database::Checks::Off);
+    db.open();
+    store::importCsv(db, def, f.readAll());
+    out << "Tabla " << def.name << " reemplazada.\n";
+    return 0;
+}
+
+int exportTable(const Arguments& a, QTextStream& out) {
+    expectCount(a, 2);
+    const store::TableDef& def = store::tableDef(a.positional[1]);
+    store::Database db(a.dir);
+    db.open();
+    const QByteArray data = store::exportCsv(db, def);
+    out.flush();
+    std::fwrite(data.constData(), 1, static_cast<std::size_t>(data.size()), stdout);
+    std::fflush(stdout);
+    return 0;
+}
+
+} // namespace
+
+int run(const QStringList& args, QTextStream& out, QTextStream& err) {
+    static const std::map<QString, std::function<int(const Arguments&, QTextStream&)>> commands = {
+        {QStringLiteral("init"), init},
+        {QStringLiteral("importar"), importTable},
+        {QStringLiteral("exportar-tabla"), exportTable},
+    };
+    try {
+        if (args.isEmpty()) throw UsageError("falta el comando");
+        const auto it = commands.find(args.first());
+        if (it == commands.end()) throw UsageError("comando desconocido");
+        return it->second(parse(args), out);
+    } catch (const UsageError& e) {
+        err << "tramvel-admin: " << e.what() << "\n" << kUsage;
+    } catch (const store::EngineError& e) {
+        err << "tramvel-admin: " << e.message() << "\n";
+    } catch (const std::exception& e) {
+        err << "tramvel-admin: " << QString::fromUtf8(e.what()) << "\n";
+    }
+    return 1;
+}
+
+} // namespace admin

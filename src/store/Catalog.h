@@ -1,0 +1,94 @@
+#pragma once
+
+#include "store/FieldKind.h"
+#include "store/Value.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace store {
+
+enum class Group {
+    Agent,     // the agent's own data, with the acts and months its statements join
+    Reference, // reference data distributed by the tax authority
+};
+
+struct ColumnDef {
+    QString name;
+    FieldKind kind;
+    int size = 0;           // characters of a text column
+    bool required = false;
+    Value defaultValue;     // written into a new row
+    QString displayFormat;  // e.g. "$ #,##0.00"
+    QString editFormat;     // number format while typing
+    QString editMask;       // e.g. "!99/99/0000;1;_"
+};
+
+struct IndexDef {
+    QString name;
+    QStringList columns;
+    bool unique = false;
+};
+
+// A read-only field whose value is `result` of the first row of `sourceTable` (in that
+// table's order) whose `sourceKey` equals this row's `keyField`.
+struct LookupDef {
+    QString name;
+    FieldKind kind;
+    int size = 0;
+    QString keyField;
+    QString sourceTable; // table name
+    QString sourceKey;
+    QString result;
+    QString displayFormat;
+};
+
+// A field written by the table's calculated-fields event, never stored.
+struct CalcDef {
+    QString name;
+    FieldKind kind;
+    int size = 0;
+    QString displayFormat;
+};
+
+// A row of another table that refers to rows of this one; deleting a referred row fails
+// with "detail records exist".
+struct ReferenceDef {
+    QString detailTable;
+    QString detailColumn;
+    QString masterColumn;
+};
+
+struct TableDef {
+    QString name;      // SQL table name and file base name, e.g. "TTipos_Automotores"
+    QString component; // name of the data module's table, empty for statement-only tables
+    Group group;
+    std::vector<ColumnDef> columns;
+    QStringList primaryKey;
+    std::vector<IndexDef> indexes; // secondary indexes
+    QString indexInUse;            // empty: primary order
+    QString masterTable;           // master/detail link
+    QStringList linkFields;        // detail's columns = master's columns of the same names
+    std::vector<LookupDef> lookups;
+    std::vector<CalcDef> calcs;
+    std::vector<ReferenceDef> referencedBy;
+
+    QString fileName() const { return name + QStringLiteral(".DB"); }
+    const ColumnDef* column(const QString& name) const; // any letter case
+    const IndexDef* index(const QString& name) const;   // any letter case
+    QStringList orderColumns(const QString& indexName) const;
+    bool hasAutoInc() const;
+    QString createTableSql() const;
+    QStringList createIndexSql() const;
+};
+
+// The eighteen tables, in the order the presence check lists their files.
+const std::vector<TableDef>& catalog();
+const TableDef& tableDef(const QString& nameOrComponent); // any letter case; throws if unknown
+const TableDef* findTableDef(const QString& nameOrComponent);
+// The table file whose main database carries each group's connection.
+QString mainTableOf(Group g);
+
+} // namespace store

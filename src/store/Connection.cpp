@@ -1,0 +1,193 @@
+#include "store/Connection.h"
+
+#include "store/Crypto.h"
+#include "store/EngineError.h"
+
+#include <sqlite3.h>
+
+// A build against plain SQLite would write unencrypted files without a word; refuse it.
+static_assert(SQLITE_VERSION_NUMBER == 3015002, "Tramvel must be built against SQLCipher 3.4");
+
+namespace store {
+
+namespace {
+
+QString lastMessage(sqlite3* db) { return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString(); }
+
+constexpr const char* kDetailMarker = "TRAMVEL_DETAIL_RECORDS_EXIST";
+
+} // namespace
+
+QString quoteIdentifier(const QString& name) {
+    QString q = name;
+    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+QString quoteLiteral(const QString& text) {
+    QString q = text;
+    q.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + q + QLatin1Char('\'');
+}
+
+Connection::Connection(const QString& mainFile, Mode mode) : mainFile_(mainFile) {
+    int flags = SQLITE_OPEN_NOMUTEX;
+    switch (mode) {
+    case Mode::ReadOnly: flags |= SQLITE_OPEN_READONLY; break;
+    case Mode::ReadWrite: flags |= SQLITE_OPEN_READWRITE; break;
+    case Mode::Create: flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE; break;
+    }
+    const int rc = sqlite3_open_v2(mainFile.toUtf8().constData(), &db_, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString msg = lastMessage(db_);
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw EngineError(QStringLiteral("No se puede abrir el archivo %1: %2").arg(mainFile, msg));
+    }
+    sqlite3_extended_result_codes(db_, 1);
+    applyKey(QStringLiteral("main"));
+    // Plain SQLite ignores PRAGMA key silently; only SQLCipher answers cipher_version.
+    Statement version(*this, QStringLiteral("PRAGMA cipher_version"));
+    if (!version.step() || version.column(0).asText().isEmpty())
+        throw EngineError(QStringLiteral(
+            "El motor de tablas no cifra los archivos (falta SQLCipher); no se abre la base."));
+}
+
+Connection::~Connection() {
+    if (db_) sqlite3_close_v2(db_);
+}
+
+void Connection::applyKey(const QString& schema) {
+    exec(QStringLiteral("PRAGMA %1.key = \"x'%2'\"")
+             .arg(quoteIdentifier(schema), QString::fromLatin1(tableKeyHex())));
+}
+
+void Connection::attach(const QString& file, const QString& schema) {
+    exec(QStringLiteral("ATTACH DATABASE %1 AS %2 KEY \"x'%3'\"")
+             .arg(quoteLiteral(file), quoteIdentifier(schema),
+                  QString::fromLatin1(tableKeyHex())));
+}
+
+void Connection::exec(const QString& sql) {
+    char* err = nullptr;
+    const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &err);
+    sqlite3_free(err);
+    if (rc != SQLITE_OK) raise(rc, sql);
+}
+
+std::int64_t Connection::lastInsertRowId() const { return sqlite3_last_insert_rowid(db_); }
+int Connection::changes() const { return sqlite3_changes(db_); }
+bool Connection::inTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
+
+void Connection::raise(int rc, const QString& context) const {
+    const QString msg = lastMessage(db_);
+    const int primary = rc & 0xff;
+    if (msg.contains(QLatin1String(kDetailMarker)))
+        throw EngineError(EngineError::DetailRecordsExist,
+                          QStringLiteral("Existen registros de detalle; no se puede eliminar."));
+    if (rc == SQLITE_CONSTRAINT_PRIMARYKEY || rc == SQLITE_CONSTRAINT_UNIQUE)
+        throw EngineError(EngineError::KeyViolation, QStringLiteral("Violación de clave."));
+    if (rc == SQLITE_CONSTRAINT_NOTNULL)
+        throw EngineError(EngineError::RequiredField,
+                          QStringLiteral("Falta un valor obligatorio: %1").arg(msg));
+    if (primary == SQLITE_NOTADB)
+        throw EngineError(QStringLiteral(
+            "El archivo no es una tabla de la base de datos o su clave no es la correcta."));
+    if (primary == SQLITE_FULL)
+        throw EngineError(QStringLiteral("No queda espacio en el disco."));
+    if (primary == SQLITE_READONLY)
+        throw EngineError(QStringLiteral("La base de datos es de sólo lectura."));
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+        throw EngineError(QStringLiteral("La tabla está en uso por otro programa."));
+    throw EngineError(QStringLiteral("Error del motor de tablas: %1 (%2)").arg(msg, context.left(200)));
+}
+
+Statement::Statement(Connection& conn, const QString& sql) : conn_(conn), sql_(sql) {
+    const QByteArray utf8 = sql.toUtf8();
+    const int rc = sqlite3_prepare_v2(conn.handle(), utf8.constData(), utf8.size(), &stmt_, nullptr);
+    if (rc != SQLITE_OK) conn_.raise(rc, sql);
+}
+
+Statement::~Statement() { sqlite3_finalize(stmt_); }
+
+void Statement::reset() {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+}
+
+void Statement::bind(int index, const Value& v) {
+    int rc = SQLITE_OK;
+    if (v.isNull()) {
+        rc = sqlite3_bind_null(stmt_, index);
+    } else if (v.isInt()) {
+        rc = sqlite3_bind_int64(stmt_, index, v.asInt());
+    } else if (v.isFloat()) {
+        rc = sqlite3_bind_double(stmt_, index, v.asFloat());
+    } else {
+        const QByteArray text = v.isDate() ? dateToStored(v.asDate()).toUtf8() : v.asText().toUtf8();
+        rc = sqlite3_bind_text(stmt_, index, text.constData(), text.size(), SQLITE_TRANSIENT);
+    }
+    if (rc != SQLITE_OK) conn_.raise(rc, sql_);
+}
+
+void Statement::bindAll(const std::vector<Value>& values) {
+    for (std::size_t i = 0; i < values.size(); ++i) bind(static_cast<int>(i) + 1, values[i]);
+}
+
+bool Statement::step() {
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    sqlite3_reset(stmt_); // the error code of the step is kept for raise()
+    conn_.raise(rc, sql_);
+}
+
+void Statement::exec() {
+    while (step()) {
+    }
+}
+
+int Statement::columnCount() const { return sqlite3_column_count(stmt_); }
+
+QString Statement::columnName(int i) const {
+    return QString::fromUtf8(sqlite3_column_name(stmt_, i));
+}
+
+QString Statement::columnDeclType(int i) const {
+    const char* t = sqlite3_column_decltype(stmt_, i);
+    return t ? QString::fromLatin1(t).toUpper() : QString();
+}
+
+std::int64_t Statement::columnInt(int i) const { return sqlite3_column_int64(stmt_, i); }
+
+Value Statement::column(int i) const {
+    switch (sqlite3_column_type(stmt_, i)) {
+    case SQLITE_INTEGER: return Value(static_cast<std::int64_t>(sqlite3_column_int64(stmt_, i)));
+    case SQLITE_FLOAT: return Value(sqlite3_column_double(stmt_, i));
+    case SQLITE_NULL: return {};
+    default: {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
+        const QString text = QString::fromUtf8(p, sqlite3_column_bytes(stmt_, i));
+        if (columnDeclType(i) == QLatin1String("DATE")) {
+            const QDate d = dateFromStored(text);
+            if (d.isValid()) return Value(d);
+        }
+        return Value(text);
+    }
+    }
+}
+
+Transaction::Transaction(Connection& conn) : conn_(conn) {
+    conn_.exec(QStringLiteral("BEGIN IMMEDIATE"));
+}
+
+Transaction::~Transaction() {
+    if (!done_ && conn_.inTransaction()) sqlite3_exec(conn_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void Transaction::commit() {
+    conn_.exec(QStringLiteral("COMMIT"));
+    done_ = true;
+}
+
+} // namespace store

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "store/Value.h"
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace store {
+
+class Connection;
+
+// A prepared statement; reset and rebound for every use.
+class Statement {
+public:
+    Statement(Connection& conn, const QString& sql);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    void reset();
+    void bind(int index, const Value& v); // 1-based
+    void bindAll(const std::vector<Value>& values);
+    bool step();  // true while a row is available
+    void exec();  // runs to completion
+    int columnCount() const;
+    QString columnName(int i) const;
+    QString columnDeclType(int i) const;
+    Value column(int i) const;           // stored form; DATE columns come back as dates
+    std::int64_t columnInt(int i) const;
+
+private:
+    Connection& conn_;
+    sqlite3_stmt* stmt_ = nullptr;
+    QString sql_;
+};
+
+// One SQLCipher connection. Its main database is a real table file, so a transaction over
+// several attached files commits through a master journal: all files change, or none.
+class Connection {
+public:
+    enum class Mode { ReadWrite, ReadOnly, Create };
+
+    Connection(const QString& mainFile, Mode mode);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    void attach(const QString& file, const QString& schema);
+    void exec(const QString& sql);
+    std::int64_t lastInsertRowId() const;
+    int changes() const;
+    bool inTransaction() const;
+    sqlite3* handle() const { return db_; }
+    const QString& mainFile() const { return mainFile_; }
+
+    // Turns the last error of the connection into an EngineError with our codes and a
+    // Spanish message; `context` names what was being done.
+    [[noreturn]] void raise(int rc, const QString& context) const;
+
+private:
+    void applyKey(const QString& schema);
+    sqlite3* db_ = nullptr;
+    QString mainFile_;
+};
+
+// A write transaction on one connection: committed explicitly, rolled back otherwise.
+class Transaction {
+public:
+    explicit Transaction(Connection& conn);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit();
+
+private:
+    Connection& conn_;
+    bool done_ = false;
+};
+
+QString quoteIdentifier(const QString& name);
+QString quoteLiteral(const QString& text);
+
+} // namespace store

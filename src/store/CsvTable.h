@@ -1,0 +1,26 @@
+#pragma once
+
+#include "store/Catalog.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace store {
+
+class Database;
+
+// Replaces every row of a table by the rows of a CSV text (header = column names; "."
+// decimals; dates dd/mm/yyyy; empty field = null) in one transaction. A bad row is refused
+// with its line number and the table is left as it was.
+void importCsv(Database& db, const TableDef& def, const QByteArray& csv);
+// The table's rows in the same format, in the order they were stored.
+QByteArray exportCsv(Database& db, const TableDef& def);
+
+// The reference data shipped with the program, one CSV per table.
+QByteArray shippedCsv(const TableDef& def);
+// Creates the eighteen table files in `directory` from the shipped data. The files are built
+// aside and moved in only when all are complete; a directory that already holds table files
+// is refused.
+void initDatabase(const QString& directory);
+
+} // namespace store

@@ -1,0 +1,192 @@
+#include "store/Database.h"
+
+#include "store/EngineError.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace store {
+
+namespace {
+
+QString fileError(const QString& path, const QString& why) {
+    return QStringLiteral("Archivo %1: %2").arg(QDir::toNativeSeparators(path), why);
+}
+
+// Checks that the attached schema holds the table of the catalogue with every column.
+void checkSchema(Connection& conn, const QString& schema, const TableDef& def, const QString& path) {
+    try {
+        Statement master(conn, QStringLiteral("SELECT type, name FROM %1.sqlite_master")
+                                   .arg(quoteIdentifier(schema)));
+        bool hasTable = false;
+        while (master.step()) {
+            const QString type = master.column(0).asText();
+            const QString name = master.column(1).asText();
+            if (type == QLatin1String("table") && name.compare(def.name, Qt::CaseInsensitive) == 0)
+                hasTable = true;
+            else if (type == QLatin1String("trigger") || type == QLatin1String("view"))
+                throw EngineError(fileError(path, QStringLiteral("contiene objetos ajenos a la tabla (%1).").arg(name)));
+        }
+        if (!hasTable)
+            throw EngineError(fileError(path, QStringLiteral("no contiene la tabla %1.").arg(def.name)));
+        Statement info(conn, QStringLiteral("PRAGMA %1.table_info(%2)")
+                                 .arg(quoteIdentifier(schema), quoteIdentifier(def.name)));
+        QStringList present;
+        while (info.step()) present << info.column(1).asText().toLower();
+        for (const ColumnDef& c : def.columns)
+            if (!present.contains(c.name.toLower()))
+                throw EngineError(fileError(path, QStringLiteral("a la tabla %1 le falta la columna %2.")
+                                                      .arg(def.name, c.name)));
+    } catch (const EngineError& e) {
+        if (e.message().startsWith(QStringLiteral("Archivo "))) throw;
+        throw EngineError(fileError(path, QStringLiteral(
+            "no es una tabla de la base de datos o su clave no es la correcta.")));
+    }
+}
+
+} // namespace
+
+TableFiles::TableFiles(const QString& directory) : dir_(directory) {
+    const QDir d(directory);
+    for (const QString& f : d.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        byLowerName_[f.toLower()] = d.filePath(f);
+}
+
+QString TableFiles::pathOf(const TableDef& t) const {
+    const auto it = byLowerName_.find(t.fileName().toLower());
+    return it == byLowerName_.end() ? QString() : it->second;
+}
+
+bool TableFiles::allPresent() const { return missing().isEmpty(); }
+
+bool TableFiles::anyPresent() const {
+    for (const TableDef& t : catalog())
+        if (!pathOf(t).isEmpty()) return true;
+    return false;
+}
+
+QStringList TableFiles::missing() const {
+    QStringList out;
+    for (const TableDef& t : catalog())
+        if (pathOf(t).isEmpty()) out << t.fileName();
+    return out;
+}
+
+Database::Database(const QString& directory, Checks checks) : dir_(directory), checks_(checks) {}
+
+void Database::setDirectory(const QString& directory) {
+    if (isOpen()) throw EngineError(QStringLiteral("No se puede cambiar el directorio de una base abierta."));
+    dir_ = directory;
+}
+Database::~Database() { close(); }
+
+QString Database::schemaOf(const TableDef& t) {
+    return t.name == mainTableOf(t.group) ? QStringLiteral("main") : t.name;
+}
+
+QString Database::qualifiedName(const TableDef& t) const {
+    return quoteIdentifier(schemaOf(t)) + QLatin1Char('.') + quoteIdentifier(t.name);
+}
+
+Connection& Database::connection(Group g) {
+    if (!isOpen()) throw EngineError(QStringLiteral("La base de datos no está abierta."));
+    return g == Group::Agent ? *agent_ : *reference_;
+}
+
+void Database::open() {
+    if (isOpen()) return;
+    const TableFiles files(dir_);
+    const QStringList missing = files.missing();
+    if (!missing.isEmpty())
+        throw EngineError(QStringLiteral("Faltan archivos de la base de datos en %1: %2")
+                              .arg(QDir::toNativeSeparators(dir_), missing.join(QStringLiteral(", "))));
+    auto agent = openGroup(Group::Agent, files);
+    auto reference = openGroup(Group::Reference, files);
+    if (checks_ == Checks::On) installReferenceChecks(*agent);
+    agent_ = std::move(agent);
+    reference_ = std::move(reference);
+}
+
+void Database::close() {
+    reference_.reset();
+    agent_.reset();
+}
+
+std::unique_ptr<Connection> Database::openGroup(Group g, const TableFiles& files) {
+    const TableDef& mainDef = tableDef(mainTableOf(g));
+    const QString mainPath = files.pathOf(mainDef);
+    std::unique_ptr<Connection> conn;
+    try {
+        conn = std::make_unique<Connection>(mainPath, Connection::Mode::ReadWrite);
+    } catch (const EngineError& e) {
+        throw EngineError(fileError(mainPath, e.message()));
+    }
+    checkSchema(*conn, QStringLiteral("main"), mainDef, mainPath);
+    for (const TableDef& t : catalog()) {
+        if (t.group != g || t.name == mainDef.name) continue;
+        const QString path = files.pathOf(t);
+        conn->attach(path, t.name);
+        checkSchema(*conn, t.name, t, path);
+    }
+    // Only after every file proved readable: settings that make each commit durable.
+    for (const TableDef& t : catalog()) {
+        if (t.group != g) continue;
+        const QString schema = quoteIdentifier(schemaOf(t));
+        conn->exec(QStringLiteral("PRAGMA %1.journal_mode = DELETE").arg(schema));
+        conn->exec(QStringLiteral("PRAGMA %1.synchronous = FULL").arg(schema));
+    }
+    return conn;
+}
+
+// Rows that other rows refer to cannot be deleted. The checks live in temporary triggers of
+// the connection, so they span attached files and never change the files themselves.
+void Database::installReferenceChecks(Connection& conn) {
+    for (const TableDef& master : catalog()) {
+        for (const ReferenceDef& ref : master.referencedBy) {
+            const TableDef& detail = tableDef(ref.detailTable);
+            conn.exec(QStringLiteral(
+                          "CREATE TEMP TRIGGER %1 BEFORE DELETE ON %2 WHEN EXISTS (SELECT 1 FROM %3 "
+                          "WHERE %4 = OLD.%5) BEGIN SELECT RAISE(ABORT, "
+                          "'TRAMVEL_DETAIL_RECORDS_EXIST'); END")
+                          .arg(quoteIdentifier(QStringLiteral("ri_%1_%2").arg(master.name, detail.name)),
+                               qualifiedName(master), qualifiedName(detail),
+                               quoteIdentifier(ref.detailColumn), quoteIdentifier(ref.masterColumn)));
+        }
+    }
+}
+
+void Database::createFiles(const QString& directory) {
+    if (!QDir().mkpath(directory))
+        throw EngineError(QStringLiteral("No se puede crear el directorio %1.").arg(QDir::toNativeSeparators(directory)));
+    if (TableFiles(directory).anyPresent())
+        throw EngineError(QStringLiteral("El directorio %1 ya contiene archivos de tablas.")
+                              .arg(QDir::toNativeSeparators(directory)));
+    for (const TableDef& t : catalog()) {
+        const QString path = QDir(directory).filePath(t.fileName());
+        Connection conn(path, Connection::Mode::Create);
+        conn.exec(QStringLiteral("PRAGMA journal_mode = DELETE"));
+        conn.exec(QStringLiteral("PRAGMA synchronous = FULL"));
+        Transaction tx(conn);
+        conn.exec(t.createTableSql());
+        for (const QString& sql : t.createIndexSql()) conn.exec(sql);
+        tx.commit();
+    }
+}
+
+void Database::verifyFile(const QString& path, const TableDef& def, bool fullIntegrity) {
+    if (!QFileInfo(path).isFile()) throw EngineError(fileError(path, QStringLiteral("no existe.")));
+    try {
+        Connection conn(path, Connection::Mode::ReadOnly);
+        checkSchema(conn, QStringLiteral("main"), def, path);
+        if (fullIntegrity) {
+            Statement check(conn, QStringLiteral("PRAGMA integrity_check"));
+            if (!check.step() || check.column(0).asText() != QLatin1String("ok"))
+                throw EngineError(fileError(path, QStringLiteral("está dañado.")));
+        }
+    } catch (const EngineError& e) {
+        if (e.message().startsWith(QStringLiteral("Archivo "))) throw;
+        throw EngineError(fileError(path, e.message()));
+    }
+}
+
+} // namespace store

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+#include <stdexcept>
+
+namespace store {
+
+// Raised by a rule or event handler to abandon the operation that called it, silently:
+// the row keeps its state and no further message is shown.
+struct Abort {};
+
+// A failure of the table engine. `code` carries the numbers the rules react to.
+class EngineError : public std::runtime_error {
+public:
+    static constexpr int General = 0;
+    static constexpr int KeyViolation = 9729;
+    static constexpr int RequiredField = 9732;
+    static constexpr int DetailRecordsExist = 9734;
+
+    EngineError(int code, const QString& message)
+        : std::runtime_error(message.toStdString()), code_(code), message_(message) {}
+    explicit EngineError(const QString& message) : EngineError(General, message) {}
+
+    int code() const { return code_; }
+    const QString& message() const { return message_; }
+
+private:
+    int code_;
+    QString message_;
+};
+
+} // namespace store

@@ -1,0 +1,176 @@
+#include "store/Query.h"
+
+#include "store/Connection.h"
+#include "store/Database.h"
+#include "store/EngineError.h"
+
+#include <optional>
+#include <set>
+
+namespace store {
+
+namespace {
+
+bool identStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
+bool identPart(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$'); }
+
+int skipSpaces(const QString& s, int i) {
+    while (i < s.size() && s[i].isSpace()) ++i;
+    return i;
+}
+
+QChar previousNonSpace(const QString& out) {
+    for (int i = out.size() - 1; i >= 0; --i)
+        if (!out[i].isSpace()) return out[i];
+    return {};
+}
+
+// Copies a quoted run ('...' or "...", the quote doubled inside) from s[i]; returns the end.
+int quotedEnd(const QString& s, int i) {
+    const QChar q = s[i];
+    int j = i + 1;
+    while (j < s.size()) {
+        if (s[j] == q) {
+            if (j + 1 < s.size() && s[j + 1] == q) {
+                j += 2;
+                continue;
+            }
+            return j + 1;
+        }
+        ++j;
+    }
+    throw EngineError(QStringLiteral("Sentencia SQL con comillas sin cerrar: %1").arg(s.left(80)));
+}
+
+} // namespace
+
+PreparedSql prepareSql(const Database& db, const QString& s) {
+    PreparedSql out;
+    std::set<Group> groups;
+    QString& sql = out.sql;
+    int i = 0;
+    while (i < s.size()) {
+        const QChar c = s[i];
+        if (c == QLatin1Char('\'')) {
+            const int end = quotedEnd(s, i);
+            sql += s.mid(i, end - i);
+            i = end;
+        } else if (c == QLatin1Char('-') && i + 1 < s.size() && s[i + 1] == QLatin1Char('-')) {
+            while (i < s.size() && s[i] != QLatin1Char('\n')) ++i;
+        } else if (c == QLatin1Char(':') && i + 1 < s.size() && identStart(s[i + 1])) {
+            int j = i + 1;
+            while (j < s.size() && identPart(s[j])) ++j;
+            out.params << s.mid(i + 1, j - i - 1);
+            sql += QLatin1Char('?');
+            i = j;
+        } else if (identStart(c) || c == QLatin1Char('"')) {
+            int end = 0;
+            QString name;
+            if (c == QLatin1Char('"')) {
+                end = quotedEnd(s, i);
+                name = s.mid(i + 1, end - i - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+            } else {
+                end = i;
+                while (end < s.size() && identPart(s[end])) ++end;
+                name = s.mid(i, end - i);
+            }
+            const TableDef* t = previousNonSpace(sql) == QLatin1Char('.') ? nullptr : findTableDef(name);
+            if (t && t->name.compare(name, Qt::CaseInsensitive) == 0) {
+                // "Table.DB" names the same table; "Table.column" keeps its column.
+                int j = skipSpaces(s, end);
+                if (j < s.size() && s[j] == QLatin1Char('.')) {
+                    const int k = skipSpaces(s, j + 1);
+                    if (s.mid(k, 2).compare(QLatin1String("DB"), Qt::CaseInsensitive) == 0 &&
+                        (k + 2 >= s.size() || !identPart(s[k + 2])) &&
+                        (skipSpaces(s, k + 2) >= s.size() || s[skipSpaces(s, k + 2)] != QLatin1Char('.')))
+                        end = k + 2;
+                }
+                sql += db.qualifiedName(*t);
+                groups.insert(t->group);
+            } else {
+                sql += s.mid(i, end - i);
+            }
+            i = end;
+        } else {
+            sql += c;
+            ++i;
+        }
+    }
+    if (groups.size() > 1)
+        throw EngineError(QStringLiteral("La sentencia combina tablas de dos grupos de archivos: %1")
+                              .arg(s.left(120)));
+    if (!groups.empty()) out.group = *groups.begin();
+    return out;
+}
+
+Query::Query(Database& db, QString sql) : db_(db), sql_(std::move(sql)) {
+    prepared_ = prepareSql(db_, sql_);
+    params_.assign(static_cast<std::size_t>(prepared_.params.size()), Value());
+}
+
+void Query::setParam(int i, const Value& v) {
+    if (i < 0 || i >= paramCount())
+        throw EngineError(QStringLiteral("Parámetro %1 inexistente en la sentencia.").arg(i));
+    params_[static_cast<std::size_t>(i)] = v;
+}
+
+void Query::setParam(const QString& name, const Value& v) {
+    bool found = false;
+    for (int i = 0; i < paramCount(); ++i) {
+        if (prepared_.params[i].compare(name, Qt::CaseInsensitive) == 0) {
+            params_[static_cast<std::size_t>(i)] = v;
+            found = true;
+        }
+    }
+    if (!found) throw EngineError(QStringLiteral("Parámetro %1 inexistente en la sentencia.").arg(name));
+}
+
+void Query::open() {
+    close();
+    Statement st(db_.connection(prepared_.group), prepared_.sql);
+    st.bindAll(params_);
+    for (int c = 0; c < st.columnCount(); ++c) columns_ << st.columnName(c);
+    while (st.step()) {
+        std::vector<Value> row;
+        row.reserve(static_cast<std::size_t>(columns_.size()));
+        for (int c = 0; c < columns_.size(); ++c) row.push_back(st.column(c));
+        rows_.push_back(std::move(row));
+    }
+    open_ = true;
+    pos_ = 0;
+}
+
+void Query::close() {
+    open_ = false;
+    columns_.clear();
+    rows_.clear();
+    pos_ = 0;
+}
+
+int Query::execSql() {
+    close();
+    Connection& conn = db_.connection(prepared_.group);
+    Statement st(conn, prepared_.sql);
+    st.bindAll(params_);
+    st.exec();
+    return conn.changes();
+}
+
+int Query::columnIndex(const QString& name) const {
+    for (int i = 0; i < columns_.size(); ++i)
+        if (columns_[i].compare(name, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+Value Query::value(int column) const {
+    if (eof() || column < 0 || column >= fieldCount()) return {};
+    return rows_[static_cast<std::size_t>(pos_)][static_cast<std::size_t>(column)];
+}
+
+Value Query::value(const QString& column) const {
+    const int i = columnIndex(column);
+    if (i < 0) throw EngineError(QStringLiteral("La sentencia no devuelve la columna %1.").arg(column));
+    return value(i);
+}
+
+} // namespace store

@@ -1,0 +1,121 @@
+#include "store/TDModulo.h"
+
+#include "store/CsvTable.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace store {
+
+TDModulo::TDModulo(ports::Dialogs& dialogs, QString programDir, EngineConfig config)
+    : dialogs_(dialogs), programDir_(std::move(programDir)), config_(std::move(config)) {
+    createTables();
+    DataModuleCreate();
+}
+
+TDModulo::~TDModulo() {
+    for (Table* t : closeOrder_) t->close();
+    TMarcas_Modelos->close();
+    database_.close();
+}
+
+void TDModulo::createTables() {
+    auto make = [this](const char* component) {
+        return std::make_unique<Table>(database_, tableDef(QString::fromLatin1(component)));
+    };
+    TAgentes = make("TAgentes");
+    TDecl_juradas = make("TDecl_juradas");
+    TIntervinientes = make("TIntervinientes");
+    TIntervinientes_temp = make("TIntervinientes_temp");
+    TMeses = make("TMeses");
+    TOperaciones = make("TOperaciones");
+    TOperaciones_temp = make("TOperaciones_temp");
+    TRetenidos = make("TRetenidos");
+    TActividades = make("TActividades");
+    TTiposAutomotores = make("TTiposAutomotores");
+    TActividades_Agentes = make("TActividades_Agentes");
+    TParametros = make("TParametros");
+    TAvaluosAutomotores = make("TAvaluosAutomotores");
+    TImpuesto_x_tabla = make("TImpuesto_x_tabla");
+    TMarcas_Modelos = make("TMarcas_Modelos");
+    openOrder_ = {TAgentes.get(),          TDecl_juradas.get(),       TIntervinientes.get(),
+                  TIntervinientes_temp.get(), TMeses.get(),           TOperaciones.get(),
+                  TOperaciones_temp.get(), TRetenidos.get(),          TActividades.get(),
+                  TTiposAutomotores.get(), TActividades_Agentes.get(), TParametros.get(),
+                  TAvaluosAutomotores.get(), TImpuesto_x_tabla.get()};
+    closeOrder_ = {TAgentes.get(),          TDecl_juradas.get(),       TIntervinientes.get(),
+                   TIntervinientes_temp.get(), TMeses.get(),           TOperaciones.get(),
+                   TOperaciones_temp.get(), TRetenidos.get(),          TActividades.get(),
+                   TActividades_Agentes.get(), TTiposAutomotores.get(), TParametros.get(),
+                   TAvaluosAutomotores.get(), TImpuesto_x_tabla.get()};
+    linkMasters();
+}
+
+void TDModulo::linkMasters() {
+    for (Table* t : openOrder_) {
+        const TableDef& d = t->def();
+        if (!d.masterTable.isEmpty()) t->setMaster(&table(d.masterTable), d.linkFields, d.linkFields);
+    }
+}
+
+Table& TDModulo::table(const QString& component) const {
+    for (Table* t : openOrder_)
+        if (t->name().compare(component, Qt::CaseInsensitive) == 0 ||
+            t->def().name.compare(component, Qt::CaseInsensitive) == 0)
+            return *t;
+    if (component.compare(TMarcas_Modelos->name(), Qt::CaseInsensitive) == 0) return *TMarcas_Modelos;
+    throw EngineError(QStringLiteral("El módulo de datos no tiene la tabla %1.").arg(component));
+}
+
+void TDModulo::DataModuleCreate() {
+    if (!aliasRegistered()) {
+        const QString dir = defaultDatabaseDir(programDir_);
+        try {
+            const bool firstTime = !QFileInfo::exists(dir);
+            config_.addAlias(QString::fromLatin1(kAlias), dir, QString::fromLatin1(kDriver));
+            // A new alias over a directory that does not exist yet: the first run of the
+            // program, which starts from the shipped reference data.
+            if (firstTime) initDatabase(dir);
+        } catch (const EngineError&) {
+            dialogs_.error(QStringLiteral("Error creando el Alias: Korvane"));
+            return;
+        }
+    }
+    database_.setDirectory(databaseDirectory());
+    Validacion_activa = true;
+    openAll();
+}
+
+bool TDModulo::aliasRegistered() const { return config_.aliasPath(QString::fromLatin1(kAlias)).has_value(); }
+
+QString TDModulo::databaseDirectory() const {
+    const auto path = config_.aliasPath(QString::fromLatin1(kAlias));
+    if (!path) throw EngineError(QStringLiteral("Alias desconocido: Korvane"));
+    return *path;
+}
+
+bool TDModulo::presenceCheck() const { return TableFiles(databaseDirectory()).allPresent(); }
+
+void TDModulo::openAll() {
+    if (!presenceCheck()) return;
+    if (!database_.isOpen()) {
+        database_.setDirectory(databaseDirectory());
+        database_.open();
+    }
+    TMarcas_Modelos->open();
+    for (Table* t : openOrder_) t->open();
+}
+
+void TDModulo::closeAll() {
+    // Files that went missing while the tables were open still leave open handles behind;
+    // those are closed too, so that nothing holds a file that maintenance is replacing.
+    if (!presenceCheck() && !database_.isOpen()) return;
+    for (Table* t : closeOrder_) {
+        t->flush();
+        t->close();
+    }
+    TMarcas_Modelos->close();
+    database_.close();
+}
+
+} // namespace store

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "ports/Dialogs.h"
+#include "store/Database.h"
+#include "store/EngineConfig.h"
+#include "store/Table.h"
+
+#include <memory>
+#include <vector>
+
+namespace store {
+
+// The data module: the database alias and directory, every table of the program, and the
+// open-all and close-all operations that the maintenance screens run around their work.
+class TDModulo {
+public:
+    static constexpr const char* kAlias = "Korvane";
+    static constexpr const char* kDriver = "PARADOX";
+
+    // Runs the creation sequence: registers the alias when it is missing (creating its
+    // directory from the shipped reference data on that first registration), switches the
+    // validation on and opens every table when all files are present.
+    TDModulo(ports::Dialogs& dialogs, QString programDir, EngineConfig config = EngineConfig());
+    ~TDModulo();
+    TDModulo(const TDModulo&) = delete;
+    TDModulo& operator=(const TDModulo&) = delete;
+
+    // The directory of the alias; throws EngineError when the alias is unknown.
+    QString databaseDirectory() const;
+    bool aliasRegistered() const;
+    // True when all eighteen table files are in the database directory (any letter case).
+    bool presenceCheck() const;
+    void openAll();
+    void closeAll();
+    bool tablesOpen() const { return database_.isOpen() && TAgentes->isOpen(); }
+
+    Database& database() { return database_; }
+    const EngineConfig& config() const { return config_; }
+    ports::Dialogs& dialogs() { return dialogs_; }
+    // The table components, in the order the open-all operation opens them.
+    const std::vector<Table*>& openOrder() const { return openOrder_; }
+    Table& table(const QString& component) const;
+
+    bool Validacion_activa = false;
+
+    std::unique_ptr<Table> TAgentes, TDecl_juradas, TIntervinientes, TIntervinientes_temp, TMeses,
+        TOperaciones, TOperaciones_temp, TRetenidos, TActividades, TTiposAutomotores,
+        TActividades_Agentes, TParametros, TAvaluosAutomotores, TImpuesto_x_tabla, TMarcas_Modelos;
+
+private:
+    void DataModuleCreate();
+    void createTables();
+    void linkMasters();
+
+    ports::Dialogs& dialogs_;
+    QString programDir_;
+    EngineConfig config_;
+    Database database_;
+    std::vector<Table*> openOrder_;
+    std::vector<Table*> closeOrder_;
+};
+
+} // namespace store

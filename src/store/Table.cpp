@@ -1,0 +1,630 @@
+#include "store/Table.h"
+
+#include "store/Connection.h"
+#include "store/Database.h"
+
+#include <algorithm>
+
+namespace store {
+
+namespace {
+
+// Restores the table's state when a calculated-fields pass ends, even by an exception.
+class StateGuard {
+public:
+    StateGuard(Table::State& s, Table::State during) : ref_(s), saved_(s) { ref_ = during; }
+    ~StateGuard() { ref_ = saved_; }
+    StateGuard(const StateGuard&) = delete;
+    StateGuard& operator=(const StateGuard&) = delete;
+
+private:
+    Table::State& ref_;
+    Table::State saved_;
+};
+
+} // namespace
+
+const char* stateName(Table::State s) {
+    switch (s) {
+    case Table::State::Inactive: return "Inactive";
+    case Table::State::Browse: return "Browse";
+    case Table::State::Edit: return "Edit";
+    case Table::State::Insert: return "Insert";
+    case Table::State::CalcFields: return "CalcFields";
+    }
+    return "";
+}
+
+Table::Table(Database& db, const TableDef& def, QString componentName)
+    : db_(db), def_(def), name_(componentName.isEmpty() ? def.component : componentName),
+      indexName_(def.indexInUse) {
+    if (name_.isEmpty()) name_ = def.name;
+    buildFields();
+    if (!def.masterTable.isEmpty()) {
+        detailFields_ = def.linkFields;
+        masterFields_ = def.linkFields;
+    }
+}
+
+Table::~Table() {
+    if (master_) std::erase(master_->details_, this);
+    for (Table* d : details_) d->master_ = nullptr;
+}
+
+void Table::buildFields() {
+    int i = 0;
+    for (const ColumnDef& c : def_.columns) {
+        auto f = std::make_unique<Field>(*this, i++, Field::Role::Data, c.name, c.kind, c.size,
+                                         c.displayFormat);
+        f->setColumn(&c);
+        fields_.push_back(std::move(f));
+    }
+    for (const LookupDef& l : def_.lookups)
+        fields_.push_back(std::make_unique<Field>(*this, i++, Field::Role::Lookup, l.name, l.kind,
+                                                  l.size, l.displayFormat));
+    for (const CalcDef& c : def_.calcs)
+        fields_.push_back(std::make_unique<Field>(*this, i++, Field::Role::Calculated, c.name,
+                                                  c.kind, c.size, c.displayFormat));
+    buffer_.assign(fields_.size(), Value());
+}
+
+std::vector<Field*> Table::fields() const {
+    std::vector<Field*> out;
+    for (const auto& f : fields_) out.push_back(f.get());
+    return out;
+}
+
+Field* Table::findField(const QString& n) const {
+    for (const auto& f : fields_)
+        if (f->name().compare(n, Qt::CaseInsensitive) == 0) return f.get();
+    return nullptr;
+}
+
+Field& Table::field(const QString& n) const {
+    if (Field* f = findField(n)) return *f;
+    throw EngineError(QStringLiteral("La tabla %1 no tiene el campo %2.").arg(name_, n));
+}
+
+void Table::requireOpen() const {
+    if (!isOpen()) throw EngineError(QStringLiteral("La tabla %1 no está abierta.").arg(name_));
+}
+
+void Table::requireBrowse(const char* what) const {
+    requireOpen();
+    if (isEditing())
+        throw EngineError(QStringLiteral("La tabla %1 está en edición; no se puede %2.")
+                              .arg(name_, QString::fromUtf8(what)));
+}
+
+// ---- opening and the view -------------------------------------------------------------
+
+void Table::open() {
+    if (isOpen()) return;
+    if (!db_.isOpen()) throw EngineError(QStringLiteral("La base de datos no está abierta."));
+    state_ = State::Browse;
+    try {
+        loadKeys();
+        moveTo(0);
+    } catch (...) {
+        close();
+        throw;
+    }
+    if (afterScroll) afterScroll(*this);
+    notifyDetails();
+}
+
+void Table::close() {
+    state_ = State::Inactive;
+    keys_.clear();
+    pos_ = -1;
+    eof_ = bof_ = true;
+    modified_ = false;
+    rowStmt_.reset();
+    lookupStmts_.clear();
+    buffer_.assign(fields_.size(), Value());
+    for (Table* d : details_)
+        if (d->isOpen()) d->masterChanged();
+}
+
+QString Table::orderBy() const {
+    QStringList parts;
+    for (const QString& c : def_.orderColumns(indexName_)) parts << quoteIdentifier(c);
+    parts << QStringLiteral("rowid");
+    return parts.join(QStringLiteral(", "));
+}
+
+QString Table::viewWhere(std::vector<Value>& binds) const {
+    QStringList conditions;
+    if (master_) {
+        for (int i = 0; i < detailFields_.size(); ++i) {
+            const Value v = master_->isOpen() ? master_->field(masterFields_[i]).value() : Value();
+            if (v.isNull()) return QStringLiteral("0");
+            conditions << quoteIdentifier(field(detailFields_[i]).name()) + QStringLiteral(" = ?");
+            binds.push_back(v);
+        }
+    }
+    if (filtered_ && filter_ && !filter_->isEmpty()) {
+        const auto resolve = [this](const QString& column) {
+            const ColumnDef* c = def_.column(column);
+            if (!c) throw FilterError(QStringLiteral("Campo desconocido en el filtro: %1").arg(column));
+            return FilterColumn{quoteIdentifier(c->name), c->kind};
+        };
+        conditions << filter_->toSql(resolve, binds);
+    }
+    return conditions.isEmpty() ? QStringLiteral("1") : conditions.join(QStringLiteral(" AND "));
+}
+
+void Table::loadKeys() {
+    std::vector<Value> binds;
+    const QString where = viewWhere(binds);
+    Statement st(db_.connection(def_.group),
+                 QStringLiteral("SELECT rowid FROM %1 WHERE %2 ORDER BY %3")
+                     .arg(db_.qualifiedName(def_), where, orderBy()));
+    st.bindAll(binds);
+    keys_.clear();
+    while (st.step()) keys_.push_back(st.columnInt(0));
+}
+
+int Table::recordCount() const {
+    requireOpen();
+    return static_cast<int>(keys_.size());
+}
+
+int Table::recNo() const {
+    if (state_ == State::Insert || keys_.empty()) return 0;
+    return pos_ + 1;
+}
+
+Statement& Table::rowStatement() {
+    if (!rowStmt_) {
+        QStringList names;
+        for (const ColumnDef& c : def_.columns) names << quoteIdentifier(c.name);
+        rowStmt_ = std::make_unique<Statement>(
+            db_.connection(def_.group), QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
+                                            .arg(names.join(QStringLiteral(", ")),
+                                                 db_.qualifiedName(def_)));
+    }
+    return *rowStmt_;
+}
+
+void Table::clearBuffer() { buffer_.assign(fields_.size(), Value()); }
+
+void Table::loadCurrent() {
+    clearBuffer();
+    if (pos_ >= 0 && pos_ < static_cast<int>(keys_.size())) {
+        Statement& st = rowStatement();
+        st.reset();
+        st.bind(1, Value(keys_[static_cast<std::size_t>(pos_)]));
+        if (st.step()) {
+            for (std::size_t i = 0; i < def_.columns.size(); ++i)
+                buffer_[i] = fields_[i]->coerceStored(st.column(static_cast<int>(i)));
+        }
+        st.reset();
+        computeDerived();
+    }
+}
+
+void Table::moveTo(int pos) {
+    const int n = static_cast<int>(keys_.size());
+    pos_ = n == 0 ? -1 : std::clamp(pos, 0, n - 1);
+    bof_ = pos_ <= 0;
+    eof_ = n == 0;
+    loadCurrent();
+}
+
+void Table::scrollTo(int pos) {
+    checkBrowseMode();
+    if (beforeScroll) beforeScroll(*this);
+    moveTo(pos);
+    if (afterScroll) afterScroll(*this);
+    notifyDetails();
+}
+
+void Table::first() {
+    requireOpen();
+    scrollTo(0);
+}
+
+void Table::last() {
+    requireOpen();
+    scrollTo(static_cast<int>(keys_.size()) - 1);
+    eof_ = true;
+    bof_ = keys_.empty();
+}
+
+void Table::next() {
+    requireOpen();
+    checkBrowseMode();
+    if (pos_ + 1 >= static_cast<int>(keys_.size())) {
+        eof_ = true;
+        return;
+    }
+    scrollTo(pos_ + 1);
+    bof_ = false;
+}
+
+void Table::prior() {
+    requireOpen();
+    checkBrowseMode();
+    if (pos_ <= 0) {
+        bof_ = true;
+        return;
+    }
+    scrollTo(pos_ - 1);
+    eof_ = false;
+    bof_ = false;
+}
+
+Table::Bookmark Table::bookmark() const {
+    if (pos_ < 0 || state_ == State::Insert) return 0;
+    return keys_[static_cast<std::size_t>(pos_)];
+}
+
+bool Table::gotoBookmark(Bookmark b) {
+    requireOpen();
+    const auto it = std::find(keys_.begin(), keys_.end(), b);
+    if (it == keys_.end()) return false;
+    scrollTo(static_cast<int>(it - keys_.begin()));
+    return true;
+}
+
+void Table::positionOn(std::int64_t rowid, int fallback) {
+    const auto it = std::find(keys_.begin(), keys_.end(), rowid);
+    moveTo(it == keys_.end() ? fallback : static_cast<int>(it - keys_.begin()));
+}
+
+void Table::refresh() {
+    requireBrowse("refrescar");
+    const std::int64_t current = bookmark();
+    loadKeys();
+    positionOn(current, pos_);
+    notifyDetails();
+}
+
+// ---- derived fields -----------------------------------------------------------------
+
+Value Table::lookupValue(std::size_t i) {
+    const LookupDef& l = def_.lookups[i];
+    const Value key = buffer_[static_cast<std::size_t>(field(l.keyField).index())];
+    if (key.isNull()) return {};
+    if (lookupStmts_.size() < def_.lookups.size()) lookupStmts_.resize(def_.lookups.size());
+    auto& st = lookupStmts_[i];
+    if (!st) {
+        const TableDef& src = tableDef(l.sourceTable);
+        QStringList order;
+        for (const QString& c : src.orderColumns(src.indexInUse)) order << quoteIdentifier(c);
+        order << QStringLiteral("rowid");
+        st = std::make_unique<Statement>(
+            db_.connection(src.group),
+            QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY %4 LIMIT 1")
+                .arg(quoteIdentifier(l.result), db_.qualifiedName(src), quoteIdentifier(l.sourceKey),
+                     order.join(QStringLiteral(", "))));
+    }
+    st->reset();
+    st->bind(1, key);
+    Value v = st->step() ? st->column(0) : Value();
+    st->reset();
+    if (v.isNull()) return v;
+    if (l.kind == FieldKind::Text) {
+        QString text = v.asText();
+        if (l.size > 0) text.truncate(l.size);
+        return Value(text);
+    }
+    return l.kind == FieldKind::Float ? Value(v.asFloat()) : Value(v.asInt());
+}
+
+void Table::computeLookups() {
+    const std::size_t first = def_.columns.size();
+    for (std::size_t i = 0; i < def_.lookups.size(); ++i) buffer_[first + i] = lookupValue(i);
+}
+
+void Table::computeDerived() {
+    if (depth_ > 0) return;
+    ++depth_;
+    try {
+        computeLookups();
+        const std::size_t first = def_.columns.size() + def_.lookups.size();
+        for (std::size_t i = first; i < buffer_.size(); ++i) buffer_[i] = Value();
+        if (onCalcFields) {
+            StateGuard guard(state_, State::CalcFields);
+            onCalcFields(*this);
+        }
+    } catch (...) {
+        --depth_;
+        throw;
+    }
+    --depth_;
+}
+
+void Table::storeValue(int index, const Value& v) {
+    buffer_[static_cast<std::size_t>(index)] = v;
+}
+
+void Table::afterFieldChange(const Field& f) {
+    if (f.role() != Field::Role::Data) return;
+    modified_ = true;
+    computeDerived();
+}
+
+// ---- editing -------------------------------------------------------------------------
+
+void Table::checkBrowseMode() {
+    if (!isEditing()) return;
+    if (modified_)
+        post();
+    else
+        cancel();
+}
+
+void Table::append() {
+    requireOpen();
+    checkBrowseMode();
+    if (beforeScroll) beforeScroll(*this);
+    saved_ = buffer_;
+    insertReturn_ = pos_;
+    clearBuffer();
+    for (std::size_t i = 0; i < def_.columns.size(); ++i) buffer_[i] = def_.columns[i].defaultValue;
+    if (master_ && master_->isOpen())
+        for (int i = 0; i < detailFields_.size(); ++i)
+            storeValue(field(detailFields_[i]).index(), master_->field(masterFields_[i]).value());
+    state_ = State::Insert;
+    try {
+        computeDerived();
+        if (onNewRecord) onNewRecord(*this);
+    } catch (...) {
+        state_ = State::Browse;
+        moveTo(insertReturn_);
+        throw;
+    }
+    modified_ = false;
+    if (afterScroll) afterScroll(*this);
+    notifyDetails();
+}
+
+void Table::edit() {
+    requireOpen();
+    if (isEditing()) return;
+    if (keys_.empty()) {
+        append();
+        return;
+    }
+    try {
+        loadCurrent();
+        Statement& st = rowStatement();
+        st.reset();
+        st.bind(1, Value(keys_[static_cast<std::size_t>(pos_)]));
+        const bool exists = st.step();
+        st.reset();
+        if (!exists)
+            throw EngineError(QStringLiteral("El registro de %1 ya no existe.").arg(name_));
+    } catch (const EngineError& e) {
+        if (onEditError) onEditError(*this, e);
+        throw;
+    }
+    saved_ = buffer_;
+    state_ = State::Edit;
+    modified_ = false;
+}
+
+void Table::checkRequired() const {
+    for (const ColumnDef& c : def_.columns)
+        if (c.required && field(c.name).isNull())
+            throw EngineError(EngineError::RequiredField,
+                              QStringLiteral("El campo '%1' debe tener un valor.").arg(c.name));
+}
+
+void Table::insertRow() {
+    QStringList names, marks;
+    std::vector<Value> binds;
+    for (std::size_t i = 0; i < def_.columns.size(); ++i) {
+        const ColumnDef& c = def_.columns[i];
+        if (c.kind == FieldKind::AutoInc && buffer_[i].isNull()) continue;
+        names << quoteIdentifier(c.name);
+        marks << QStringLiteral("?");
+        binds.push_back(buffer_[i]);
+    }
+    Connection& conn = db_.connection(def_.group);
+    Statement st(conn, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                           .arg(db_.qualifiedName(def_), names.join(QStringLiteral(", ")),
+                                marks.join(QStringLiteral(", "))));
+    st.bindAll(binds);
+    st.exec();
+    const std::int64_t rowid = conn.lastInsertRowId();
+    loadKeys();
+    positionOn(rowid, insertReturn_);
+}
+
+void Table::updateRow() {
+    QStringList sets;
+    std::vector<Value> binds;
+    for (std::size_t i = 0; i < def_.columns.size(); ++i) {
+        const ColumnDef& c = def_.columns[i];
+        if (c.kind == FieldKind::AutoInc) continue;
+        sets << quoteIdentifier(c.name) + QStringLiteral(" = ?");
+        binds.push_back(buffer_[i]);
+    }
+    const std::int64_t rowid = keys_[static_cast<std::size_t>(pos_)];
+    binds.push_back(Value(rowid));
+    Statement st(db_.connection(def_.group), QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
+                                                  .arg(db_.qualifiedName(def_),
+                                                       sets.join(QStringLiteral(", "))));
+    st.bindAll(binds);
+    st.exec();
+    const int oldPos = pos_;
+    loadKeys();
+    positionOn(rowid, oldPos);
+}
+
+void Table::post() {
+    requireOpen();
+    if (!isEditing())
+        throw EngineError(QStringLiteral("La tabla %1 no está en modo de edición o inserción.").arg(name_));
+    if (beforePost) beforePost(*this);
+    checkRequired();
+    const bool inserting = state_ == State::Insert;
+    try {
+        if (inserting)
+            insertRow();
+        else
+            updateRow();
+    } catch (const EngineError& e) {
+        if (onPostError) onPostError(*this, e);
+        throw;
+    }
+    state_ = State::Browse;
+    modified_ = false;
+    if (afterPost) afterPost(*this);
+    notifyDetails();
+}
+
+void Table::cancel() {
+    if (!isEditing()) return;
+    const bool inserting = state_ == State::Insert;
+    state_ = State::Browse;
+    modified_ = false;
+    if (inserting) {
+        moveTo(insertReturn_);
+    } else {
+        buffer_ = saved_;
+        computeDerived();
+    }
+    if (afterCancel) afterCancel(*this);
+    if (inserting) notifyDetails();
+}
+
+void Table::remove() {
+    requireOpen();
+    if (state_ == State::Insert) {
+        cancel();
+        return;
+    }
+    if (keys_.empty())
+        throw EngineError(QStringLiteral("La tabla %1 está vacía; no hay registro que eliminar.").arg(name_));
+    if (beforeScroll) beforeScroll(*this);
+    const std::int64_t rowid = keys_[static_cast<std::size_t>(pos_)];
+    try {
+        Statement st(db_.connection(def_.group),
+                     QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(db_.qualifiedName(def_)));
+        st.bind(1, Value(rowid));
+        st.exec();
+    } catch (const EngineError& e) {
+        if (onEditError) onEditError(*this, e);
+        throw;
+    }
+    state_ = State::Browse;
+    modified_ = false;
+    const int oldPos = pos_;
+    loadKeys();
+    moveTo(oldPos);
+    if (afterDelete) afterDelete(*this);
+    if (afterScroll) afterScroll(*this);
+    notifyDetails();
+}
+
+void Table::flush() {
+    if (!isOpen()) return;
+    checkBrowseMode();
+}
+
+// ---- orders, searches, filters and master/detail --------------------------------------
+
+void Table::setIndexName(const QString& indexName) {
+    def_.orderColumns(indexName); // refuses an unknown index
+    indexName_ = indexName;
+    if (isOpen()) {
+        checkBrowseMode();
+        const std::int64_t current = bookmark();
+        loadKeys();
+        positionOn(current, 0);
+    }
+}
+
+bool Table::findKey(const std::vector<Value>& values) {
+    requireOpen();
+    checkBrowseMode();
+    const QStringList order = def_.orderColumns(indexName_);
+    if (values.empty() || static_cast<int>(values.size()) > order.size())
+        throw EngineError(QStringLiteral("Búsqueda con una cantidad de valores inválida en %1.").arg(name_));
+    std::vector<Value> binds;
+    QString where = viewWhere(binds);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const Field& f = field(order[static_cast<int>(i)]);
+        where += QStringLiteral(" AND %1 = ?").arg(quoteIdentifier(f.name()));
+        binds.push_back(f.coerce(values[i]));
+    }
+    Statement st(db_.connection(def_.group),
+                 QStringLiteral("SELECT rowid FROM %1 WHERE %2 ORDER BY %3 LIMIT 1")
+                     .arg(db_.qualifiedName(def_), where, orderBy()));
+    st.bindAll(binds);
+    if (!st.step()) return false;
+    return gotoBookmark(st.columnInt(0));
+}
+
+bool Table::locate(const QString& fieldName, const Value& value) {
+    requireOpen();
+    checkBrowseMode();
+    const Field& f = field(fieldName);
+    if (f.role() != Field::Role::Data)
+        throw EngineError(QStringLiteral("Sólo se puede buscar por campos de la tabla: %1").arg(fieldName));
+    std::vector<Value> binds;
+    QString where = viewWhere(binds);
+    const Value v = f.coerce(value);
+    if (v.isNull()) {
+        where += QStringLiteral(" AND %1 IS NULL").arg(quoteIdentifier(f.name()));
+    } else {
+        where += QStringLiteral(" AND %1 = ?").arg(quoteIdentifier(f.name()));
+        binds.push_back(v);
+    }
+    Statement st(db_.connection(def_.group),
+                 QStringLiteral("SELECT rowid FROM %1 WHERE %2 ORDER BY %3 LIMIT 1")
+                     .arg(db_.qualifiedName(def_), where, orderBy()));
+    st.bindAll(binds);
+    if (!st.step()) return false;
+    return gotoBookmark(st.columnInt(0));
+}
+
+void Table::setFilter(const QString& text) {
+    filter_ = Filter::parse(text);
+    filterText_ = text;
+    if (isOpen() && filtered_) {
+        checkBrowseMode();
+        loadKeys();
+        scrollTo(0);
+    }
+}
+
+void Table::setFiltered(bool on) {
+    if (filtered_ == on) return;
+    filtered_ = on;
+    if (isOpen()) {
+        checkBrowseMode();
+        loadKeys();
+        scrollTo(0);
+    }
+}
+
+void Table::setMaster(Table* master, const QStringList& detailFields, const QStringList& masterFields) {
+    if (master_) std::erase(master_->details_, this);
+    master_ = master;
+    detailFields_ = detailFields;
+    masterFields_ = masterFields;
+    if (master_) master_->details_.push_back(this);
+    if (isOpen()) masterChanged();
+}
+
+void Table::notifyDetails() {
+    for (Table* d : details_)
+        if (d->isOpen()) d->masterChanged();
+}
+
+void Table::masterChanged() {
+    if (!isOpen()) return;
+    checkBrowseMode();
+    loadKeys();
+    if (beforeScroll) beforeScroll(*this);
+    moveTo(0);
+    if (afterScroll) afterScroll(*this);
+    notifyDetails();
+}
+
+} // namespace store

@@ -1,0 +1,155 @@
+#pragma once
+
+#include "store/Catalog.h"
+#include "store/EngineError.h"
+#include "store/Field.h"
+#include "store/Filter.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace store {
+
+class Database;
+class Statement;
+
+// A dataset over one table file: a cursor over the rows of its current view (order, master
+// link and filter), a buffer for the current row with its lookup and calculated fields, and
+// the edit cycle with its events. Only the keys of the view are kept; rows are read when the
+// cursor reaches them.
+class Table {
+public:
+    enum class State { Inactive, Browse, Edit, Insert, CalcFields };
+    using Bookmark = std::int64_t;
+    using Event = std::function<void(Table&)>;
+    using ErrorEvent = std::function<void(Table&, const EngineError&)>;
+
+    Table(Database& db, const TableDef& def, QString componentName = {});
+    ~Table();
+    Table(const Table&) = delete;
+    Table& operator=(const Table&) = delete;
+
+    const QString& name() const { return name_; }
+    const TableDef& def() const { return def_; }
+    Database& database() const { return db_; }
+
+    void open();
+    void close();
+    bool isOpen() const { return state_ != State::Inactive; }
+    State state() const { return state_; }
+    bool isEditing() const { return state_ == State::Edit || state_ == State::Insert; }
+    bool isModified() const { return modified_; }
+
+    int recordCount() const;
+    bool isEmpty() const { return recordCount() == 0; }
+    int recNo() const; // 1-based position, 0 when empty or inserting
+    bool eof() const { return eof_; }
+    bool bof() const { return bof_; }
+
+    void first();
+    void last();
+    void next();
+    void prior();
+    Bookmark bookmark() const;
+    bool gotoBookmark(Bookmark b);
+
+    void append();
+    void insert() { append(); }
+    void edit();
+    void post();
+    void cancel();
+    void remove();
+    // Posts a modified row, cancels an unmodified one.
+    void checkBrowseMode();
+    // Makes every posted row durable: pending edits are posted; posts outside a unit of work
+    // are committed as they happen, so nothing else remains buffered.
+    void flush();
+    // Re-reads the view, keeping the cursor on the same row when it is still there.
+    void refresh();
+
+    std::vector<Field*> fields() const;
+    Field& field(const QString& name) const; // any letter case; throws when unknown
+    Field* findField(const QString& name) const;
+    Field& operator[](const QString& name) const { return field(name); }
+
+    void setIndexName(const QString& indexName);
+    const QString& indexName() const { return indexName_; }
+    // Finds a row by the values of the current order's leading columns.
+    bool findKey(const std::vector<Value>& values);
+    bool locate(const QString& fieldName, const Value& value);
+
+    void setFilter(const QString& text);
+    const QString& filterText() const { return filterText_; }
+    void setFiltered(bool on);
+    bool isFiltered() const { return filtered_; }
+
+    // Follows `master`: shows only rows whose link fields equal the master's current row.
+    void setMaster(Table* master, const QStringList& detailFields, const QStringList& masterFields);
+    Table* master() const { return master_; }
+
+    Event beforePost, afterPost, afterCancel, afterDelete, beforeScroll, afterScroll,
+        onNewRecord, onCalcFields;
+    ErrorEvent onEditError, onPostError;
+
+private:
+    friend class Field;
+    struct View;
+
+    Value valueAt(int index) const { return buffer_[static_cast<std::size_t>(index)]; }
+    void storeValue(int index, const Value& v);
+    void afterFieldChange(const Field& f);
+    void requireOpen() const;
+    void requireBrowse(const char* what) const;
+
+    void buildFields();
+    void loadKeys();
+    void loadCurrent();
+    void clearBuffer();
+    void computeDerived();
+    void computeLookups();
+    Value lookupValue(std::size_t i);
+    void moveTo(int pos);
+    void scrollTo(int pos);
+    void positionOn(std::int64_t rowid, int fallback);
+    void notifyDetails();
+    void masterChanged();
+    QString viewWhere(std::vector<Value>& binds) const;
+    QString orderBy() const;
+    void insertRow();
+    void updateRow();
+    void checkRequired() const;
+    Statement& rowStatement();
+
+    Database& db_;
+    const TableDef& def_;
+    QString name_;
+    State state_ = State::Inactive;
+    std::vector<std::unique_ptr<Field>> fields_;
+    std::vector<Value> buffer_;
+    std::vector<Value> saved_; // the row as it was before edit or insert
+    bool modified_ = false;
+
+    std::vector<std::int64_t> keys_;
+    int pos_ = -1;
+    bool eof_ = true;
+    bool bof_ = true;
+    int insertReturn_ = -1;
+
+    QString indexName_;
+    QString filterText_;
+    std::optional<Filter> filter_;
+    bool filtered_ = false;
+
+    Table* master_ = nullptr;
+    QStringList detailFields_, masterFields_;
+    std::vector<Table*> details_;
+    std::unique_ptr<Statement> rowStmt_;
+    std::vector<std::unique_ptr<Statement>> lookupStmts_;
+    int depth_ = 0; // guards re-entrant derived-field computation
+};
+
+const char* stateName(Table::State s);
+
+} // namespace store
