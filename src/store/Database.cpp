@@ -125,7 +125,12 @@ std::unique_ptr<Connection> Database::openGroup(Group g, const TableFiles& files
     for (const TableDef& t : catalog()) {
         if (t.group != g || t.name == mainDef.name) continue;
         const QString path = files.pathOf(t);
-        conn->attach(path, t.name);
+        try {
+            conn->attach(path, t.name);
+        } catch (const EngineError&) {
+            throw EngineError(fileError(path, QStringLiteral(
+                "no es una tabla de la base de datos o su clave no es la correcta.")));
+        }
         checkSchema(*conn, t.name, t, path);
     }
     // Only after every file proved readable: settings that make each commit durable.
