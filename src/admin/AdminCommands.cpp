@@ -5,6 +5,8 @@
 #include "store/Database.h"
 #include "store/EngineConfig.h"
 #include "store/EngineError.h"
+#include "store/Parameters.h"
+#include "store/Table.h"
 
 #include <QFile>
 
@@ -25,7 +27,8 @@ const char* const kUsage =
     "Uso:\n"
     "  tramvel-admin init DIR\n"
     "  tramvel-admin importar TABLA ARCHIVO.csv [--dir DIR]\n"
-    "  tramvel-admin exportar-tabla TABLA [--dir DIR]\n";
+    "  tramvel-admin exportar-tabla TABLA [--dir DIR]\n"
+    "  tramvel-admin parametros [--dir DIR]\n";
 
 // Positional arguments and the value of --dir; the alias directory when --dir is absent.
 struct Arguments {
@@ -87,6 +90,19 @@ int exportTable(const Arguments& a, QTextStream& out) {
     return 0;
 }
 
+// Loads the general parameters as the program does when it opens the database.
+int parameters(const Arguments& a, QTextStream& out) {
+    expectCount(a, 1);
+    store::Database db(a.dir);
+    db.open();
+    store::Table table(db, store::tableDef(QStringLiteral("TParametros")));
+    table.open();
+    store::Parameters p;
+    store::loadParameters(table, p);
+    for (const auto& [key, value] : p.asText()) out << key << "=" << value << "\n";
+    return 0;
+}
+
 } // namespace
 
 int run(const QStringList& args, QTextStream& out, QTextStream& err) {
@@ -94,6 +110,7 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err) {
         {QStringLiteral("init"), init},
         {QStringLiteral("importar"), importTable},
         {QStringLiteral("exportar-tabla"), exportTable},
+        {QStringLiteral("parametros"), parameters},
     };
     try {
         if (args.isEmpty()) throw UsageError("falta el comando");

@@ -8,7 +8,8 @@
 namespace store {
 
 TDModulo::TDModulo(ports::Dialogs& dialogs, QString programDir, EngineConfig config)
-    : dialogs_(dialogs), programDir_(std::move(programDir)), config_(std::move(config)) {
+    : dialogs_(dialogs), programDir_(std::move(programDir)), config_(std::move(config)),
+      statements(database_) {
     createTables();
     DataModuleCreate();
 }
@@ -83,7 +84,11 @@ void TDModulo::DataModuleCreate() {
     }
     database_.setDirectory(databaseDirectory());
     Validacion_activa = true;
-    openAll();
+    try {
+        openAll();
+    } catch (const EngineError& e) {
+        dialogs_.error(e.message());
+    }
 }
 
 bool TDModulo::aliasRegistered() const { return config_.aliasPath(QString::fromLatin1(kAlias)).has_value(); }
@@ -104,6 +109,8 @@ void TDModulo::openAll() {
     }
     TMarcas_Modelos->open();
     for (Table* t : openOrder_) t->open();
+    for (Query* q : statements.openedAtStart()) q->open();
+    loadParameters(*TParametros, parametros);
 }
 
 void TDModulo::closeAll() {
@@ -115,7 +122,26 @@ void TDModulo::closeAll() {
         t->close();
     }
     TMarcas_Modelos->close();
+    for (Query* q : statements.openedAtStart()) q->close();
     database_.close();
+}
+
+void TDModulo::discardUnaccepted() {
+    for (Query* q : {&statements.QNoAcepPadronRetenidos, &statements.QNoAceptoPartes,
+                     &statements.QNoAceptoOperaciones})
+        q->close();
+    TRetenidos->flush();
+    TIntervinientes->flush();
+    TOperaciones->flush();
+    {
+        Transaction tx(database_.connection(Group::Agent));
+        statements.QNoAcepPadronRetenidos.execSql();
+        statements.QNoAceptoPartes.execSql();
+        statements.QNoAceptoOperaciones.execSql();
+        tx.commit();
+    }
+    // The open views still list the deleted rows' keys.
+    for (Table* t : {TRetenidos.get(), TIntervinientes.get(), TOperaciones.get()}) t->refresh();
 }
 
 } // namespace store

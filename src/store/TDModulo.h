@@ -3,6 +3,8 @@
 #include "ports/Dialogs.h"
 #include "store/Database.h"
 #include "store/EngineConfig.h"
+#include "store/Parameters.h"
+#include "store/Statements.h"
 #include "store/Table.h"
 
 #include <memory>
@@ -19,7 +21,8 @@ public:
 
     // Runs the creation sequence: registers the alias when it is missing (creating its
     // directory from the shipped reference data on that first registration), switches the
-    // validation on and opens every table when all files are present.
+    // validation on and opens every table and statement when all files are present. A
+    // failure to open is told through `dialogs`; the module then stays closed.
     TDModulo(ports::Dialogs& dialogs, QString programDir, EngineConfig config = EngineConfig());
     ~TDModulo();
     TDModulo(const TDModulo&) = delete;
@@ -30,8 +33,14 @@ public:
     bool aliasRegistered() const;
     // True when all eighteen table files are in the database directory (any letter case).
     bool presenceCheck() const;
+    // Opens the tables and the start-up statements and loads the parameters; does nothing
+    // when a table file is missing. Engine errors and ParameterError reach the caller.
     void openAll();
+    // Posts pending edits, then closes every table and statement.
     void closeAll();
+    // Deletes the rows never accepted: withheld parties not imported, then parties and
+    // operations not accepted, all in one transaction.
+    void discardUnaccepted();
     bool tablesOpen() const { return database_.isOpen() && TAgentes->isOpen(); }
 
     Database& database() { return database_; }
@@ -42,6 +51,7 @@ public:
     Table& table(const QString& component) const;
 
     bool Validacion_activa = false;
+    Parameters parametros;
 
     std::unique_ptr<Table> TAgentes, TDecl_juradas, TIntervinientes, TIntervinientes_temp, TMeses,
         TOperaciones, TOperaciones_temp, TRetenidos, TActividades, TTiposAutomotores,
@@ -56,6 +66,11 @@ private:
     QString programDir_;
     EngineConfig config_;
     Database database_;
+
+public:
+    Statements statements;
+
+private:
     std::vector<Table*> openOrder_;
     std::vector<Table*> closeOrder_;
 };
