@@ -23,12 +23,11 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-const char* const kUsage =
-    "Uso:\n"
-    "  tramvel-admin init DIR\n"
-    "  tramvel-admin importar TABLA ARCHIVO.csv [--dir DIR]\n"
-    "  tramvel-admin exportar-tabla TABLA [--dir DIR]\n"
-    "  tramvel-admin parametros [--dir DIR]\n";
+const char* const kUsage = "Uso:\n"
+                           "  tramvel-admin init DIR\n"
+                           "  tramvel-admin importar TABLA ARCHIVO.csv [--dir DIR]\n"
+                           "  tramvel-admin exportar-tabla TABLA [--dir DIR]\n"
+                           "  tramvel-admin parametros [--dir DIR]\n";
 
 // Positional arguments and the value of --dir; the alias directory when --dir is absent.
 struct Arguments {
@@ -99,7 +98,8 @@ int parameters(const Arguments& a, QTextStream& out) {
     table.open();
     store::Parameters p;
     store::loadParameters(table, p);
-    for (const auto& [key, value] : p.asText()) out << key << "=" << value << "\n";
+    for (const auto& [key, value] : p.asText())
+        out << key << "=" << value << "\n";
     return 0;
 }
 

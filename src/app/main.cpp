@@ -13,21 +13,33 @@ namespace {
 class MessageBoxDialogs : public ports::Dialogs {
 public:
     Answer message(const QString& caption, const QString& text, Buttons buttons) override {
-        QMessageBox box(QMessageBox::NoIcon, caption, QString(text).replace(QLatin1Char('\r'), QLatin1Char('\n')));
+        QMessageBox box(QMessageBox::NoIcon, caption,
+                        QString(text).replace(QLatin1Char('\r'), QLatin1Char('\n')));
         switch (buttons) {
-        case Buttons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
-        case Buttons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
-        case Buttons::OkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
+        case Buttons::Ok:
+            box.setStandardButtons(QMessageBox::Ok);
+            break;
+        case Buttons::YesNo:
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+            break;
+        case Buttons::OkCancel:
+            box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+            break;
         }
         switch (box.exec()) {
-        case QMessageBox::Yes: return Answer::Yes;
-        case QMessageBox::No: return Answer::No;
-        case QMessageBox::Cancel: return Answer::Cancel;
-        default: return Answer::Ok;
+        case QMessageBox::Yes:
+            return Answer::Yes;
+        case QMessageBox::No:
+            return Answer::No;
+        case QMessageBox::Cancel:
+            return Answer::Cancel;
+        default:
+            return Answer::Ok;
         }
     }
     void error(const QString& text) override {
-        QMessageBox::critical(nullptr, QStringLiteral("Error"), QString(text).replace(QLatin1Char('\r'), QLatin1Char('\n')));
+        QMessageBox::critical(nullptr, QStringLiteral("Error"),
+                              QString(text).replace(QLatin1Char('\r'), QLatin1Char('\n')));
     }
     void beep() override { QApplication::beep(); }
 };
@@ -54,7 +66,8 @@ int main(int argc, char* argv[]) {
     MessageBoxDialogs dialogs;
     std::unique_ptr<store::TDModulo> dataModule;
     try {
-        dataModule = std::make_unique<store::TDModulo>(dialogs, QCoreApplication::applicationDirPath());
+        dataModule =
+            std::make_unique<store::TDModulo>(dialogs, QCoreApplication::applicationDirPath());
     } catch (const store::EngineError& e) {
         dialogs.error(e.message());
     }

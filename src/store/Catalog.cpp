@@ -12,7 +12,9 @@ using K = FieldKind;
 ColumnDef col(const char* name, K kind, int size = 0) {
     return ColumnDef{QString::fromUtf8(name), kind, size, false, {}, {}, {}, {}};
 }
-ColumnDef txt(const char* name, int size) { return col(name, K::Text, size); }
+ColumnDef txt(const char* name, int size) {
+    return col(name, K::Text, size);
+}
 ColumnDef money(const char* name, const char* format) {
     ColumnDef c = col(name, K::Float);
     c.displayFormat = QString::fromUtf8(format);
@@ -41,10 +43,14 @@ const char* const kDateMask = "!99/99/0000;1;_";
 
 LookupDef lookup(const char* name, K kind, int size, const char* keyField, const char* source,
                  const char* sourceKey, const char* result, const char* format = "") {
-    return LookupDef{QString::fromUtf8(name),   kind,
-                     size,                      QString::fromUtf8(keyField),
-                     QString::fromUtf8(source), QString::fromUtf8(sourceKey),
-                     QString::fromUtf8(result), QString::fromUtf8(format)};
+    return LookupDef{QString::fromUtf8(name),
+                     kind,
+                     size,
+                     QString::fromUtf8(keyField),
+                     QString::fromUtf8(source),
+                     QString::fromUtf8(sourceKey),
+                     QString::fromUtf8(result),
+                     QString::fromUtf8(format)};
 }
 
 CalcDef calc(const char* name, K kind = K::Float, int size = 0, const char* format = "") {
@@ -53,7 +59,8 @@ CalcDef calc(const char* name, K kind = K::Float, int size = 0, const char* form
 
 QStringList cols(std::initializer_list<const char*> names) {
     QStringList l;
-    for (const char* n : names) l << QString::fromUtf8(n);
+    for (const char* n : names)
+        l << QString::fromUtf8(n);
     return l;
 }
 
@@ -61,29 +68,40 @@ IndexDef idx(const char* name, std::initializer_list<const char*> columns, bool 
     return IndexDef{QString::fromUtf8(name), cols(columns), unique};
 }
 
+TableDef named(const QString& name, const QString& component, Group group) {
+    TableDef t;
+    t.name = name;
+    t.component = component;
+    t.group = group;
+    return t;
+}
+
 TableDef agentes() {
-    TableDef t{QStringLiteral("TAgentes"), QStringLiteral("TAgentes"), Group::Agent};
+    TableDef t = named(QStringLiteral("TAgentes"), QStringLiteral("TAgentes"), Group::Agent);
     ColumnDef cuit = withMask(txt("Cuit", 13), "99999999999;0;_");
     ColumnDef cpF = col("Cp_fiscal", K::SmallInt);
     ColumnDef cpC = col("Cp_comercial", K::SmallInt);
     cpF.displayFormat = cpC.displayFormat = QStringLiteral("###0");
-    t.columns = {col("Agente_id", K::AutoInc), txt("Codigo_actividad", 7), txt("Razon_social", 80),
-                 cuit, txt("Domicilio_fiscal", 60), cpF, txt("Localidad_fiscal", 30),
-                 txt("Provincia_fiscal", 30), txt("Domicilio_comercial", 60), cpC,
+    t.columns = {col("Agente_id", K::AutoInc),   txt("Codigo_actividad", 7),
+                 txt("Razon_social", 80),        cuit,
+                 txt("Domicilio_fiscal", 60),    cpF,
+                 txt("Localidad_fiscal", 30),    txt("Provincia_fiscal", 30),
+                 txt("Domicilio_comercial", 60), cpC,
                  txt("Localidad_comercial", 30), txt("Provincia_comercial", 30),
                  txt("Exento_de_minimo", 1)};
     t.primaryKey = cols({"Agente_id"});
     t.lookups = {lookup("Cod_Actividad_Look", K::Text, 255, "Codigo_actividad",
                         "TActividades_Agentes", "Codigo_actividad", "Descripcion")};
-    t.referencedBy = {{QStringLiteral("TOperaciones"), QStringLiteral("Agente_id"),
-                       QStringLiteral("Agente_id")},
-                      {QStringLiteral("TDecl_juradas"), QStringLiteral("Agente_id"),
-                       QStringLiteral("Agente_id")}};
+    t.referencedBy = {
+        {QStringLiteral("TOperaciones"), QStringLiteral("Agente_id"), QStringLiteral("Agente_id")},
+        {QStringLiteral("TDecl_juradas"), QStringLiteral("Agente_id"),
+         QStringLiteral("Agente_id")}};
     return t;
 }
 
 TableDef declJuradas() {
-    TableDef t{QStringLiteral("TDecl_juradas"), QStringLiteral("TDecl_juradas"), Group::Agent};
+    TableDef t =
+        named(QStringLiteral("TDecl_juradas"), QStringLiteral("TDecl_juradas"), Group::Agent);
     t.columns = {col("Agente_id", K::Integer),
                  col("Anio", K::Integer),
                  col("Anticipo", K::SmallInt),
@@ -103,7 +121,7 @@ TableDef declJuradas() {
 }
 
 TableDef meses() {
-    TableDef t{QStringLiteral("TMeses"), QStringLiteral("TMeses"), Group::Agent};
+    TableDef t = named(QStringLiteral("TMeses"), QStringLiteral("TMeses"), Group::Agent);
     t.columns = {col("Nro_mes", K::SmallInt), txt("Mes", 20)};
     t.primaryKey = cols({"Nro_mes"});
     return t;
@@ -195,8 +213,9 @@ std::vector<CalcDef> operationCalcs(bool scratch) {
 }
 
 TableDef operaciones(bool scratch) {
-    const QString name = scratch ? QStringLiteral("TOperaciones_temp") : QStringLiteral("TOperaciones");
-    TableDef t{name, name, Group::Agent};
+    const QString name =
+        scratch ? QStringLiteral("TOperaciones_temp") : QStringLiteral("TOperaciones");
+    TableDef t = named(name, name, Group::Agent);
     t.columns = operationColumns(scratch);
     t.primaryKey = cols({"Operacion_id"});
     if (scratch) {
@@ -209,14 +228,16 @@ TableDef operaciones(bool scratch) {
     t.linkFields = cols({"Agente_id"});
     t.lookups = operationLookups(scratch);
     t.calcs = operationCalcs(scratch);
-    const QString parties = scratch ? QStringLiteral("TIntervinientes_temp") : QStringLiteral("TIntervinientes");
+    const QString parties =
+        scratch ? QStringLiteral("TIntervinientes_temp") : QStringLiteral("TIntervinientes");
     t.referencedBy = {{parties, QStringLiteral("Operacion_id"), QStringLiteral("Operacion_id")}};
     return t;
 }
 
 TableDef intervinientes(bool scratch) {
-    const QString name = scratch ? QStringLiteral("TIntervinientes_temp") : QStringLiteral("TIntervinientes");
-    TableDef t{name, name, Group::Agent};
+    const QString name =
+        scratch ? QStringLiteral("TIntervinientes_temp") : QStringLiteral("TIntervinientes");
+    TableDef t = named(name, name, Group::Agent);
     t.columns = {col("Operacion_id", K::Integer), col("Retenido_id", K::Integer),
                  withDefault(txt("Acepto", 1), "S"), col("Impuesto_x_parte", K::Float),
                  col("Total_Impuesto_x_parte", K::Float)};
@@ -240,7 +261,7 @@ TableDef intervinientes(bool scratch) {
 }
 
 TableDef retenidos() {
-    TableDef t{QStringLiteral("TRetenidos"), QStringLiteral("TRetenidos"), Group::Agent};
+    TableDef t = named(QStringLiteral("TRetenidos"), QStringLiteral("TRetenidos"), Group::Agent);
     t.columns = {col("Retenido_id", K::AutoInc),
                  txt("Razon_social", 60),
                  txt("Tipo_doc", 1),
@@ -262,12 +283,19 @@ TableDef retenidos() {
 }
 
 TableDef actividades() {
-    TableDef t{QStringLiteral("TActividades"), QStringLiteral("TActividades"), Group::Agent};
+    TableDef t =
+        named(QStringLiteral("TActividades"), QStringLiteral("TActividades"), Group::Agent);
     ColumnDef alicuota = col("Alicuota", K::Float);
     alicuota.displayFormat = QStringLiteral("##0.00%");
-    t.columns = {txt("Codigo_actividad", 7), txt("Descripcion", 254),    alicuota,
-                 money("Minimo", kDeclMoney), txt("Divisible", 1),      txt("Carga_manual", 1),
-                 col("Periodo_desde", K::Integer), col("Periodo_hasta", K::Integer), txt("Tipo", 1)};
+    t.columns = {txt("Codigo_actividad", 7),
+                 txt("Descripcion", 254),
+                 alicuota,
+                 money("Minimo", kDeclMoney),
+                 txt("Divisible", 1),
+                 txt("Carga_manual", 1),
+                 col("Periodo_desde", K::Integer),
+                 col("Periodo_hasta", K::Integer),
+                 txt("Tipo", 1)};
     t.primaryKey = cols({"Codigo_actividad", "Periodo_desde"});
     t.indexes = {idx("ind_tipo_cod_per", {"Tipo", "Codigo_actividad", "Periodo_desde"}),
                  idx("ind_descripcion", {"Descripcion"})};
@@ -276,7 +304,7 @@ TableDef actividades() {
 }
 
 TableDef reference(const char* name, const char* component, std::vector<ColumnDef> columns) {
-    TableDef t{QString::fromUtf8(name), QString::fromUtf8(component), Group::Reference};
+    TableDef t = named(QString::fromUtf8(name), QString::fromUtf8(component), Group::Reference);
     t.columns = std::move(columns);
     return t;
 }
@@ -308,29 +336,30 @@ std::vector<TableDef> build() {
     models.indexInUse = QStringLiteral("indx_descripcion");
     all.push_back(models);
 
-    TableDef types = reference("TTipos_Automotores", "TTiposAutomotores",
-                               {txt("TIPO_AUTOMOTOR", 2), col("TABLA", K::Integer),
-                                txt("DESCRIPCION", 255)});
+    TableDef types =
+        reference("TTipos_Automotores", "TTiposAutomotores",
+                  {txt("TIPO_AUTOMOTOR", 2), col("TABLA", K::Integer), txt("DESCRIPCION", 255)});
     types.primaryKey = cols({"TIPO_AUTOMOTOR"});
     types.indexes = {idx("indx_descripcion", {"DESCRIPCION"})};
     types.indexInUse = QStringLiteral("indx_descripcion");
     all.push_back(types);
 
-    TableDef params = reference("TParametros", "TParametros",
-                                {txt("Constante", 100), txt("Valor", 100),
-                                 col("Vigencia_desde", K::Integer), col("Vigencia_hasta", K::Integer)});
+    TableDef params =
+        reference("TParametros", "TParametros",
+                  {txt("Constante", 100), txt("Valor", 100), col("Vigencia_desde", K::Integer),
+                   col("Vigencia_hasta", K::Integer)});
     params.primaryKey = cols({"Constante"});
     all.push_back(params);
 
-    TableDef byWeight = reference("TImpuesto_x_tabla", "TImpuesto_x_tabla",
-                                  {col("TABLA", K::Integer), col("ANIO", K::Integer),
-                                   col("PESO_DESDE", K::Float), col("PESO_HASTA", K::Float),
-                                   col("IMPUESTO", K::Float)});
+    TableDef byWeight =
+        reference("TImpuesto_x_tabla", "TImpuesto_x_tabla",
+                  {col("TABLA", K::Integer), col("ANIO", K::Integer), col("PESO_DESDE", K::Float),
+                   col("PESO_HASTA", K::Float), col("IMPUESTO", K::Float)});
     byWeight.indexes = {idx("indx_tabla_anio", {"TABLA", "ANIO", "PESO_DESDE"})};
     all.push_back(byWeight);
 
-    TableDef coefficients = reference("TCoeficiente_x_indice", "",
-                                      {col("mes", K::Date), col("VALOR", K::Float)});
+    TableDef coefficients =
+        reference("TCoeficiente_x_indice", "", {col("mes", K::Date), col("VALOR", K::Float)});
     coefficients.indexes = {idx("indx_mes", {"mes"})};
     all.push_back(coefficients);
 
@@ -339,9 +368,9 @@ std::vector<TableDef> build() {
     indices.indexes = {idx("indx_fecha_desde", {"fecha_desde"})};
     all.push_back(indices);
 
-    TableDef quotes = reference("TCotizaciones_monedas", "",
-                                {txt("moneda", 4), col("fecha_desde", K::Date),
-                                 col("COTIZACION", K::Float)});
+    TableDef quotes =
+        reference("TCotizaciones_monedas", "",
+                  {txt("moneda", 4), col("fecha_desde", K::Date), col("COTIZACION", K::Float)});
     quotes.indexes = {idx("indx_moneda_fecha", {"moneda", "fecha_desde"})};
     all.push_back(quotes);
     return all;
@@ -349,12 +378,17 @@ std::vector<TableDef> build() {
 
 QString sqlType(FieldKind k) {
     switch (k) {
-    case K::Text: return QStringLiteral("TEXT");
-    case K::SmallInt: return QStringLiteral("SMALLINT");
+    case K::Text:
+        return QStringLiteral("TEXT");
+    case K::SmallInt:
+        return QStringLiteral("SMALLINT");
     case K::Integer:
-    case K::AutoInc: return QStringLiteral("INTEGER");
-    case K::Float: return QStringLiteral("REAL");
-    case K::Date: return QStringLiteral("DATE");
+    case K::AutoInc:
+        return QStringLiteral("INTEGER");
+    case K::Float:
+        return QStringLiteral("REAL");
+    case K::Date:
+        return QStringLiteral("DATE");
     }
     return {};
 }
@@ -362,10 +396,14 @@ QString sqlType(FieldKind k) {
 QString checkOf(const ColumnDef& c) {
     const QString q = quoteIdentifier(c.name);
     switch (c.kind) {
-    case K::Text: return QStringLiteral("CHECK (length(%1) <= %2)").arg(q).arg(c.size);
-    case K::SmallInt: return QStringLiteral("CHECK (%1 BETWEEN -32768 AND 32767)").arg(q);
-    case K::Integer: return QStringLiteral("CHECK (%1 BETWEEN -2147483648 AND 2147483647)").arg(q);
-    default: return {};
+    case K::Text:
+        return QStringLiteral("CHECK (length(%1) <= %2)").arg(q).arg(c.size);
+    case K::SmallInt:
+        return QStringLiteral("CHECK (%1 BETWEEN -32768 AND 32767)").arg(q);
+    case K::Integer:
+        return QStringLiteral("CHECK (%1 BETWEEN -2147483648 AND 2147483647)").arg(q);
+    default:
+        return {};
     }
 }
 
@@ -386,7 +424,9 @@ const IndexDef* TableDef::index(const QString& n) const {
 QStringList TableDef::orderColumns(const QString& indexName) const {
     if (indexName.isEmpty()) return primaryKey;
     const IndexDef* i = index(indexName);
-    if (!i) throw EngineError(QStringLiteral("La tabla %1 no tiene el índice %2.").arg(name, indexName));
+    if (!i)
+        throw EngineError(
+            QStringLiteral("La tabla %1 no tiene el índice %2.").arg(name, indexName));
     return i->columns;
 }
 
@@ -402,24 +442,28 @@ QString TableDef::createTableSql() const {
         QString def = quoteIdentifier(c.name) + QLatin1Char(' ') + sqlType(c.kind);
         if (c.kind == K::AutoInc) def += QStringLiteral(" PRIMARY KEY AUTOINCREMENT");
         if (c.required) def += QStringLiteral(" NOT NULL");
-        if (!c.defaultValue.isNull()) def += QStringLiteral(" DEFAULT ") + quoteLiteral(c.defaultValue.asText());
+        if (!c.defaultValue.isNull())
+            def += QStringLiteral(" DEFAULT ") + quoteLiteral(c.defaultValue.asText());
         const QString check = checkOf(c);
         if (!check.isEmpty()) def += QLatin1Char(' ') + check;
         parts << def;
     }
     if (!primaryKey.isEmpty() && !hasAutoInc()) {
         QStringList keys;
-        for (const QString& k : primaryKey) keys << quoteIdentifier(k);
+        for (const QString& k : primaryKey)
+            keys << quoteIdentifier(k);
         parts << QStringLiteral("PRIMARY KEY (%1)").arg(keys.join(QStringLiteral(", ")));
     }
-    return QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteIdentifier(name), parts.join(QStringLiteral(", ")));
+    return QStringLiteral("CREATE TABLE %1 (%2)")
+        .arg(quoteIdentifier(name), parts.join(QStringLiteral(", ")));
 }
 
 QStringList TableDef::createIndexSql() const {
     QStringList out;
     for (const IndexDef& i : indexes) {
         QStringList keys;
-        for (const QString& k : i.columns) keys << quoteIdentifier(k);
+        for (const QString& k : i.columns)
+            keys << quoteIdentifier(k);
         out << QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
                    .arg(i.unique ? QStringLiteral("UNIQUE ") : QString(), quoteIdentifier(i.name),
                         quoteIdentifier(name), keys.join(QStringLiteral(", ")));

@@ -18,12 +18,12 @@ enum class Group {
 struct ColumnDef {
     QString name;
     FieldKind kind;
-    int size = 0;           // characters of a text column
+    int size = 0; // characters of a text column
     bool required = false;
-    Value defaultValue;     // written into a new row
-    QString displayFormat;  // e.g. "$ #,##0.00"
-    QString editFormat;     // number format while typing
-    QString editMask;       // e.g. "!99/99/0000;1;_"
+    Value defaultValue;    // written into a new row
+    QString displayFormat; // e.g. "$ #,##0.00"
+    QString editFormat;    // number format while typing
+    QString editMask;      // e.g. "!99/99/0000;1;_"
 };
 
 struct IndexDef {
@@ -64,7 +64,7 @@ struct ReferenceDef {
 struct TableDef {
     QString name;      // SQL table name and file base name, e.g. "TTipos_Automotores"
     QString component; // name of the data module's table, empty for statement-only tables
-    Group group;
+    Group group = Group::Agent;
     std::vector<ColumnDef> columns;
     QStringList primaryKey;
     std::vector<IndexDef> indexes; // secondary indexes

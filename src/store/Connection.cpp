@@ -12,7 +12,9 @@ namespace store {
 
 namespace {
 
-QString lastMessage(sqlite3* db) { return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString(); }
+QString lastMessage(sqlite3* db) {
+    return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
+}
 
 constexpr const char* kDetailMarker = "TRAMVEL_DETAIL_RECORDS_EXIST";
 
@@ -33,9 +35,15 @@ QString quoteLiteral(const QString& text) {
 Connection::Connection(const QString& mainFile, Mode mode) : mainFile_(mainFile) {
     int flags = SQLITE_OPEN_NOMUTEX;
     switch (mode) {
-    case Mode::ReadOnly: flags |= SQLITE_OPEN_READONLY; break;
-    case Mode::ReadWrite: flags |= SQLITE_OPEN_READWRITE; break;
-    case Mode::Create: flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE; break;
+    case Mode::ReadOnly:
+        flags |= SQLITE_OPEN_READONLY;
+        break;
+    case Mode::ReadWrite:
+        flags |= SQLITE_OPEN_READWRITE;
+        break;
+    case Mode::Create:
+        flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+        break;
     }
     const int rc = sqlite3_open_v2(mainFile.toUtf8().constData(), &db_, flags, nullptr);
     if (rc != SQLITE_OK) {
@@ -64,8 +72,7 @@ void Connection::applyKey(const QString& schema) {
 
 void Connection::attach(const QString& file, const QString& schema) {
     exec(QStringLiteral("ATTACH DATABASE %1 AS %2 KEY \"x'%3'\"")
-             .arg(quoteLiteral(file), quoteIdentifier(schema),
-                  QString::fromLatin1(tableKeyHex())));
+             .arg(quoteLiteral(file), quoteIdentifier(schema), QString::fromLatin1(tableKeyHex())));
 }
 
 void Connection::exec(const QString& sql) {
@@ -75,9 +82,15 @@ void Connection::exec(const QString& sql) {
     if (rc != SQLITE_OK) raise(rc, sql);
 }
 
-std::int64_t Connection::lastInsertRowId() const { return sqlite3_last_insert_rowid(db_); }
-int Connection::changes() const { return sqlite3_changes(db_); }
-bool Connection::inTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
+std::int64_t Connection::lastInsertRowId() const {
+    return sqlite3_last_insert_rowid(db_);
+}
+int Connection::changes() const {
+    return sqlite3_changes(db_);
+}
+bool Connection::inTransaction() const {
+    return sqlite3_get_autocommit(db_) == 0;
+}
 
 void Connection::raise(int rc, const QString& context) const {
     const QString msg = lastMessage(db_);
@@ -93,22 +106,25 @@ void Connection::raise(int rc, const QString& context) const {
     if (primary == SQLITE_NOTADB)
         throw EngineError(QStringLiteral(
             "El archivo no es una tabla de la base de datos o su clave no es la correcta."));
-    if (primary == SQLITE_FULL)
-        throw EngineError(QStringLiteral("No queda espacio en el disco."));
+    if (primary == SQLITE_FULL) throw EngineError(QStringLiteral("No queda espacio en el disco."));
     if (primary == SQLITE_READONLY)
         throw EngineError(QStringLiteral("La base de datos es de sólo lectura."));
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
         throw EngineError(QStringLiteral("La tabla está en uso por otro programa."));
-    throw EngineError(QStringLiteral("Error del motor de tablas: %1 (%2)").arg(msg, context.left(200)));
+    throw EngineError(
+        QStringLiteral("Error del motor de tablas: %1 (%2)").arg(msg, context.left(200)));
 }
 
 Statement::Statement(Connection& conn, const QString& sql) : conn_(conn), sql_(sql) {
     const QByteArray utf8 = sql.toUtf8();
-    const int rc = sqlite3_prepare_v2(conn.handle(), utf8.constData(), utf8.size(), &stmt_, nullptr);
+    const int rc =
+        sqlite3_prepare_v2(conn.handle(), utf8.constData(), utf8.size(), &stmt_, nullptr);
     if (rc != SQLITE_OK) conn_.raise(rc, sql);
 }
 
-Statement::~Statement() { sqlite3_finalize(stmt_); }
+Statement::~Statement() {
+    sqlite3_finalize(stmt_);
+}
 
 void Statement::reset() {
     sqlite3_reset(stmt_);
@@ -124,14 +140,16 @@ void Statement::bind(int index, const Value& v) {
     } else if (v.isFloat()) {
         rc = sqlite3_bind_double(stmt_, index, v.asFloat());
     } else {
-        const QByteArray text = v.isDate() ? dateToStored(v.asDate()).toUtf8() : v.asText().toUtf8();
+        const QByteArray text =
+            v.isDate() ? dateToStored(v.asDate()).toUtf8() : v.asText().toUtf8();
         rc = sqlite3_bind_text(stmt_, index, text.constData(), text.size(), SQLITE_TRANSIENT);
     }
     if (rc != SQLITE_OK) conn_.raise(rc, sql_);
 }
 
 void Statement::bindAll(const std::vector<Value>& values) {
-    for (std::size_t i = 0; i < values.size(); ++i) bind(static_cast<int>(i) + 1, values[i]);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        bind(static_cast<int>(i) + 1, values[i]);
 }
 
 bool Statement::step() {
@@ -147,7 +165,9 @@ void Statement::exec() {
     }
 }
 
-int Statement::columnCount() const { return sqlite3_column_count(stmt_); }
+int Statement::columnCount() const {
+    return sqlite3_column_count(stmt_);
+}
 
 QString Statement::columnName(int i) const {
     return QString::fromUtf8(sqlite3_column_name(stmt_, i));
@@ -158,13 +178,18 @@ QString Statement::columnDeclType(int i) const {
     return t ? QString::fromLatin1(t).toUpper() : QString();
 }
 
-std::int64_t Statement::columnInt(int i) const { return sqlite3_column_int64(stmt_, i); }
+std::int64_t Statement::columnInt(int i) const {
+    return sqlite3_column_int64(stmt_, i);
+}
 
 Value Statement::column(int i) const {
     switch (sqlite3_column_type(stmt_, i)) {
-    case SQLITE_INTEGER: return Value(static_cast<std::int64_t>(sqlite3_column_int64(stmt_, i)));
-    case SQLITE_FLOAT: return Value(sqlite3_column_double(stmt_, i));
-    case SQLITE_NULL: return {};
+    case SQLITE_INTEGER:
+        return Value(static_cast<std::int64_t>(sqlite3_column_int64(stmt_, i)));
+    case SQLITE_FLOAT:
+        return Value(sqlite3_column_double(stmt_, i));
+    case SQLITE_NULL:
+        return {};
     default: {
         const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
         const QString text = QString::fromUtf8(p, sqlite3_column_bytes(stmt_, i));
@@ -182,7 +207,8 @@ Transaction::Transaction(Connection& conn) : conn_(conn) {
 }
 
 Transaction::~Transaction() {
-    if (!done_ && conn_.inTransaction()) sqlite3_exec(conn_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    if (!done_ && conn_.inTransaction())
+        sqlite3_exec(conn_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 void Transaction::commit() {

@@ -25,12 +25,12 @@ public:
     void reset();
     void bind(int index, const Value& v); // 1-based
     void bindAll(const std::vector<Value>& values);
-    bool step();  // true while a row is available
-    void exec();  // runs to completion
+    bool step(); // true while a row is available
+    void exec(); // runs to completion
     int columnCount() const;
     QString columnName(int i) const;
     QString columnDeclType(int i) const;
-    Value column(int i) const;           // stored form; DATE columns come back as dates
+    Value column(int i) const; // stored form; DATE columns come back as dates
     std::int64_t columnInt(int i) const;
 
 private:

@@ -12,7 +12,9 @@
 
 #include <optional>
 
-static void initReferenceResources() { Q_INIT_RESOURCE(reference); }
+static void initReferenceResources() {
+    Q_INIT_RESOURCE(reference);
+}
 
 namespace store {
 
@@ -24,23 +26,28 @@ EngineError lineError(int line, const QString& what) {
 
 Value cellValue(const ColumnDef& c, const csv::Cell& cell) {
     if (!cell) {
-        if (c.required) throw EngineError(QStringLiteral("el campo %1 es obligatorio.").arg(c.name));
+        if (c.required)
+            throw EngineError(QStringLiteral("el campo %1 es obligatorio.").arg(c.name));
         return {};
     }
     const QString& text = *cell;
     switch (c.kind) {
     case FieldKind::Text:
         if (c.size > 0 && text.size() > c.size)
-            throw EngineError(QStringLiteral("el texto de %1 excede los %2 caracteres.").arg(c.name).arg(c.size));
+            throw EngineError(
+                QStringLiteral("el texto de %1 excede los %2 caracteres.").arg(c.name).arg(c.size));
         return Value(text);
-    case FieldKind::Float: return Value(static_cast<double>(formats::toFloat(text)));
-    case FieldKind::Date: return Value(formats::toDate(text));
+    case FieldKind::Float:
+        return Value(static_cast<double>(formats::toFloat(text)));
+    case FieldKind::Date:
+        return Value(formats::toDate(text));
     default: {
         const std::int64_t n = formats::toInt(text);
         const std::int64_t lo = c.kind == FieldKind::SmallInt ? -32768 : -2147483648LL;
         const std::int64_t hi = c.kind == FieldKind::SmallInt ? 32767 : 2147483647LL;
         if (n < lo || n > hi)
-            throw EngineError(QStringLiteral("el valor %1 de %2 está fuera de rango.").arg(n).arg(c.name));
+            throw EngineError(
+                QStringLiteral("el valor %1 de %2 está fuera de rango.").arg(n).arg(c.name));
         return Value(n);
     }
     }
@@ -49,10 +56,14 @@ Value cellValue(const ColumnDef& c, const csv::Cell& cell) {
 csv::Cell cellText(const ColumnDef& c, const Value& v) {
     if (v.isNull()) return std::nullopt;
     switch (c.kind) {
-    case FieldKind::Text: return v.asText();
-    case FieldKind::Float: return formats::floatToText(v.asFloat());
-    case FieldKind::Date: return formats::dateToText(v.asDate());
-    default: return QString::number(v.asInt());
+    case FieldKind::Text:
+        return v.asText();
+    case FieldKind::Float:
+        return formats::floatToText(v.asFloat());
+    case FieldKind::Date:
+        return formats::dateToText(v.asDate());
+    default:
+        return QString::number(v.asInt());
     }
 }
 
@@ -75,17 +86,19 @@ std::vector<const ColumnDef*> headerColumns(const TableDef& def, const csv::Reco
 void checkReferences(Database& db, const TableDef& def) {
     for (const ReferenceDef& ref : def.referencedBy) {
         const TableDef& detail = tableDef(ref.detailTable);
-        Statement st(db.connection(def.group),
-                     QStringLiteral("SELECT count(*) FROM %1 d WHERE d.%2 IS NOT NULL AND NOT EXISTS "
-                                    "(SELECT 1 FROM %3 m WHERE m.%4 = d.%2)")
-                         .arg(db.qualifiedName(detail), quoteIdentifier(ref.detailColumn),
-                              db.qualifiedName(def), quoteIdentifier(ref.masterColumn)));
+        Statement st(
+            db.connection(def.group),
+            QStringLiteral("SELECT count(*) FROM %1 d WHERE d.%2 IS NOT NULL AND NOT EXISTS "
+                           "(SELECT 1 FROM %3 m WHERE m.%4 = d.%2)")
+                .arg(db.qualifiedName(detail), quoteIdentifier(ref.detailColumn),
+                     db.qualifiedName(def), quoteIdentifier(ref.masterColumn)));
         if (st.step() && st.columnInt(0) > 0)
-            throw EngineError(EngineError::DetailRecordsExist,
-                              QStringLiteral("Existen %1 registros de %2 que se refieren a filas que "
-                                             "no están en el archivo importado.")
-                                  .arg(st.columnInt(0))
-                                  .arg(detail.name));
+            throw EngineError(
+                EngineError::DetailRecordsExist,
+                QStringLiteral("Existen %1 registros de %2 que se refieren a filas que "
+                               "no están en el archivo importado.")
+                    .arg(st.columnInt(0))
+                    .arg(detail.name));
     }
 }
 
@@ -116,7 +129,9 @@ void insertRows(Database& db, const TableDef& def, const std::vector<csv::Record
         } catch (const EngineError& e) {
             if (e.code() == EngineError::KeyViolation)
                 throw EngineError(EngineError::KeyViolation,
-                                  QStringLiteral("Línea %1: clave duplicada en la tabla %2.").arg(rec.line).arg(def.name));
+                                  QStringLiteral("Línea %1: clave duplicada en la tabla %2.")
+                                      .arg(rec.line)
+                                      .arg(def.name));
             throw lineError(rec.line, e.message());
         }
     }
@@ -127,16 +142,19 @@ void insertRows(Database& db, const TableDef& def, const std::vector<csv::Record
 void resetAutoIncrement(Database& db, const TableDef& def) {
     if (!def.hasAutoInc()) return;
     Connection& conn = db.connection(def.group);
-    const QString seq = quoteIdentifier(Database::schemaOf(def)) + QStringLiteral(".sqlite_sequence");
+    const QString seq =
+        quoteIdentifier(Database::schemaOf(def)) + QStringLiteral(".sqlite_sequence");
     Statement del(conn, QStringLiteral("DELETE FROM %1 WHERE name = ?").arg(seq));
     del.bind(1, Value(def.name));
     del.exec();
     QString autoCol;
     for (const ColumnDef& c : def.columns)
         if (c.kind == FieldKind::AutoInc) autoCol = c.name;
-    Statement ins(conn, QStringLiteral("INSERT INTO %1 (name, seq) SELECT ?, m FROM (SELECT max(%2) AS m FROM %3) "
-                                           "WHERE m IS NOT NULL")
-                            .arg(seq, quoteIdentifier(autoCol), db.qualifiedName(def)));
+    Statement ins(
+        conn,
+        QStringLiteral("INSERT INTO %1 (name, seq) SELECT ?, m FROM (SELECT max(%2) AS m FROM %3) "
+                       "WHERE m IS NOT NULL")
+            .arg(seq, quoteIdentifier(autoCol), db.qualifiedName(def)));
     ins.bind(1, Value(def.name));
     ins.exec();
 }
@@ -168,14 +186,16 @@ QByteArray exportCsv(Database& db, const TableDef& def) {
         names << quoteIdentifier(c.name);
     }
     QByteArray out = csv::writeRecord(header);
-    Statement st(db.connection(def.group), QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
-                                               .arg(names.join(QStringLiteral(", ")), db.qualifiedName(def)));
+    Statement st(db.connection(def.group),
+                 QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
+                     .arg(names.join(QStringLiteral(", ")), db.qualifiedName(def)));
     while (st.step()) {
         std::vector<csv::Cell> row;
         for (std::size_t i = 0; i < def.columns.size(); ++i) {
             const Value stored = st.column(static_cast<int>(i));
             const ColumnDef& c = def.columns[i];
-            const Value v = c.kind == FieldKind::Date && stored.isText() ? Value(stored.asDate()) : stored;
+            const Value v =
+                c.kind == FieldKind::Date && stored.isText() ? Value(stored.asDate()) : stored;
             row.push_back(cellText(c, v));
         }
         out += csv::writeRecord(row);
@@ -187,19 +207,22 @@ QByteArray shippedCsv(const TableDef& def) {
     initReferenceResources();
     QFile f(QStringLiteral(":/reference/%1.csv").arg(def.name));
     if (!f.open(QIODevice::ReadOnly))
-        throw EngineError(QStringLiteral("Faltan los datos de referencia de la tabla %1.").arg(def.name));
+        throw EngineError(
+            QStringLiteral("Faltan los datos de referencia de la tabla %1.").arg(def.name));
     return f.readAll();
 }
 
 void initDatabase(const QString& directory) {
     if (!QDir().mkpath(directory))
-        throw EngineError(QStringLiteral("No se puede crear el directorio %1.").arg(QDir::toNativeSeparators(directory)));
+        throw EngineError(QStringLiteral("No se puede crear el directorio %1.")
+                              .arg(QDir::toNativeSeparators(directory)));
     if (TableFiles(directory).anyPresent())
         throw EngineError(QStringLiteral("El directorio %1 ya contiene archivos de tablas.")
                               .arg(QDir::toNativeSeparators(directory)));
     QTemporaryDir staging(QDir(directory).filePath(QStringLiteral(".tramvel-init-XXXXXX")));
     if (!staging.isValid())
-        throw EngineError(QStringLiteral("No se puede escribir en %1.").arg(QDir::toNativeSeparators(directory)));
+        throw EngineError(
+            QStringLiteral("No se puede escribir en %1.").arg(QDir::toNativeSeparators(directory)));
     Database::createFiles(staging.path());
     {
         Database db(staging.path(), Database::Checks::Off);
@@ -208,7 +231,8 @@ void initDatabase(const QString& directory) {
             try {
                 importCsv(db, t, shippedCsv(t));
             } catch (const EngineError& e) {
-                throw EngineError(QStringLiteral("Datos de referencia de %1: %2").arg(t.name, e.message()));
+                throw EngineError(
+                    QStringLiteral("Datos de referencia de %1: %2").arg(t.name, e.message()));
             }
         }
     }
@@ -217,8 +241,10 @@ void initDatabase(const QString& directory) {
         const QString from = QDir(staging.path()).filePath(t.fileName());
         const QString to = QDir(directory).filePath(t.fileName());
         if (!QFile::rename(from, to)) {
-            for (const QString& m : moved) QFile::remove(m);
-            throw EngineError(QStringLiteral("No se puede crear %1.").arg(QDir::toNativeSeparators(to)));
+            for (const QString& m : moved)
+                QFile::remove(m);
+            throw EngineError(
+                QStringLiteral("No se puede crear %1.").arg(QDir::toNativeSeparators(to)));
         }
         moved << to;
     }

@@ -14,10 +14,12 @@ QString fileError(const QString& path, const QString& why) {
 }
 
 // Checks that the attached schema holds the table of the catalogue with every column.
-void checkSchema(Connection& conn, const QString& schema, const TableDef& def, const QString& path) {
+void checkSchema(Connection& conn, const QString& schema, const TableDef& def,
+                 const QString& path) {
     try {
-        Statement master(conn, QStringLiteral("SELECT type, name FROM %1.sqlite_master")
-                                   .arg(quoteIdentifier(schema)));
+        Statement master(
+            conn,
+            QStringLiteral("SELECT type, name FROM %1.sqlite_master").arg(quoteIdentifier(schema)));
         bool hasTable = false;
         while (master.step()) {
             const QString type = master.column(0).asText();
@@ -25,22 +27,27 @@ void checkSchema(Connection& conn, const QString& schema, const TableDef& def, c
             if (type == QLatin1String("table") && name.compare(def.name, Qt::CaseInsensitive) == 0)
                 hasTable = true;
             else if (type == QLatin1String("trigger") || type == QLatin1String("view"))
-                throw EngineError(fileError(path, QStringLiteral("contiene objetos ajenos a la tabla (%1).").arg(name)));
+                throw EngineError(fileError(
+                    path, QStringLiteral("contiene objetos ajenos a la tabla (%1).").arg(name)));
         }
         if (!hasTable)
-            throw EngineError(fileError(path, QStringLiteral("no contiene la tabla %1.").arg(def.name)));
+            throw EngineError(
+                fileError(path, QStringLiteral("no contiene la tabla %1.").arg(def.name)));
         Statement info(conn, QStringLiteral("PRAGMA %1.table_info(%2)")
                                  .arg(quoteIdentifier(schema), quoteIdentifier(def.name)));
         QStringList present;
-        while (info.step()) present << info.column(1).asText().toLower();
+        while (info.step())
+            present << info.column(1).asText().toLower();
         for (const ColumnDef& c : def.columns)
             if (!present.contains(c.name.toLower()))
-                throw EngineError(fileError(path, QStringLiteral("a la tabla %1 le falta la columna %2.")
-                                                      .arg(def.name, c.name)));
+                throw EngineError(fileError(
+                    path,
+                    QStringLiteral("a la tabla %1 le falta la columna %2.").arg(def.name, c.name)));
     } catch (const EngineError& e) {
         if (e.message().startsWith(QStringLiteral("Archivo "))) throw;
-        throw EngineError(fileError(path, QStringLiteral(
-            "no es una tabla de la base de datos o su clave no es la correcta.")));
+        throw EngineError(fileError(
+            path,
+            QStringLiteral("no es una tabla de la base de datos o su clave no es la correcta.")));
     }
 }
 
@@ -57,7 +64,9 @@ QString TableFiles::pathOf(const TableDef& t) const {
     return it == byLowerName_.end() ? QString() : it->second;
 }
 
-bool TableFiles::allPresent() const { return missing().isEmpty(); }
+bool TableFiles::allPresent() const {
+    return missing().isEmpty();
+}
 
 bool TableFiles::anyPresent() const {
     for (const TableDef& t : catalog())
@@ -75,10 +84,13 @@ QStringList TableFiles::missing() const {
 Database::Database(const QString& directory, Checks checks) : dir_(directory), checks_(checks) {}
 
 void Database::setDirectory(const QString& directory) {
-    if (isOpen()) throw EngineError(QStringLiteral("No se puede cambiar el directorio de una base abierta."));
+    if (isOpen())
+        throw EngineError(QStringLiteral("No se puede cambiar el directorio de una base abierta."));
     dir_ = directory;
 }
-Database::~Database() { close(); }
+Database::~Database() {
+    close();
+}
 
 QString Database::schemaOf(const TableDef& t) {
     return t.name == mainTableOf(t.group) ? QStringLiteral("main") : t.name;
@@ -98,8 +110,9 @@ void Database::open() {
     const TableFiles files(dir_);
     const QStringList missing = files.missing();
     if (!missing.isEmpty())
-        throw EngineError(QStringLiteral("Faltan archivos de la base de datos en %1: %2")
-                              .arg(QDir::toNativeSeparators(dir_), missing.join(QStringLiteral(", "))));
+        throw EngineError(
+            QStringLiteral("Faltan archivos de la base de datos en %1: %2")
+                .arg(QDir::toNativeSeparators(dir_), missing.join(QStringLiteral(", "))));
     auto agent = openGroup(Group::Agent, files);
     auto reference = openGroup(Group::Reference, files);
     if (checks_ == Checks::On) installReferenceChecks(*agent);
@@ -128,8 +141,9 @@ std::unique_ptr<Connection> Database::openGroup(Group g, const TableFiles& files
         try {
             conn->attach(path, t.name);
         } catch (const EngineError&) {
-            throw EngineError(fileError(path, QStringLiteral(
-                "no es una tabla de la base de datos o su clave no es la correcta.")));
+            throw EngineError(fileError(
+                path, QStringLiteral(
+                          "no es una tabla de la base de datos o su clave no es la correcta.")));
         }
         checkSchema(*conn, t.name, t, path);
     }
@@ -149,20 +163,22 @@ void Database::installReferenceChecks(Connection& conn) {
     for (const TableDef& master : catalog()) {
         for (const ReferenceDef& ref : master.referencedBy) {
             const TableDef& detail = tableDef(ref.detailTable);
-            conn.exec(QStringLiteral(
-                          "CREATE TEMP TRIGGER %1 BEFORE DELETE ON %2 WHEN EXISTS (SELECT 1 FROM %3 "
-                          "WHERE %4 = OLD.%5) BEGIN SELECT RAISE(ABORT, "
-                          "'TRAMVEL_DETAIL_RECORDS_EXIST'); END")
-                          .arg(quoteIdentifier(QStringLiteral("ri_%1_%2").arg(master.name, detail.name)),
-                               qualifiedName(master), qualifiedName(detail),
-                               quoteIdentifier(ref.detailColumn), quoteIdentifier(ref.masterColumn)));
+            conn.exec(
+                QStringLiteral(
+                    "CREATE TEMP TRIGGER %1 BEFORE DELETE ON %2 WHEN EXISTS (SELECT 1 FROM %3 "
+                    "WHERE %4 = OLD.%5) BEGIN SELECT RAISE(ABORT, "
+                    "'TRAMVEL_DETAIL_RECORDS_EXIST'); END")
+                    .arg(quoteIdentifier(QStringLiteral("ri_%1_%2").arg(master.name, detail.name)),
+                         qualifiedName(master), qualifiedName(detail),
+                         quoteIdentifier(ref.detailColumn), quoteIdentifier(ref.masterColumn)));
         }
     }
 }
 
 void Database::createFiles(const QString& directory) {
     if (!QDir().mkpath(directory))
-        throw EngineError(QStringLiteral("No se puede crear el directorio %1.").arg(QDir::toNativeSeparators(directory)));
+        throw EngineError(QStringLiteral("No se puede crear el directorio %1.")
+                              .arg(QDir::toNativeSeparators(directory)));
     if (TableFiles(directory).anyPresent())
         throw EngineError(QStringLiteral("El directorio %1 ya contiene archivos de tablas.")
                               .arg(QDir::toNativeSeparators(directory)));
@@ -173,7 +189,8 @@ void Database::createFiles(const QString& directory) {
         conn.exec(QStringLiteral("PRAGMA synchronous = FULL"));
         Transaction tx(conn);
         conn.exec(t.createTableSql());
-        for (const QString& sql : t.createIndexSql()) conn.exec(sql);
+        for (const QString& sql : t.createIndexSql())
+            conn.exec(sql);
         tx.commit();
     }
 }

@@ -24,7 +24,8 @@ QString aliasKey(const QString& alias, const char* key) {
 } // namespace
 
 QString EngineConfig::defaultFile() {
-    return QDir(xdgDir("XDG_CONFIG_HOME", QStringLiteral(".config"))).filePath(QStringLiteral("tramvel/engine.ini"));
+    return QDir(xdgDir("XDG_CONFIG_HOME", QStringLiteral(".config")))
+        .filePath(QStringLiteral("tramvel/engine.ini"));
 }
 
 EngineConfig::EngineConfig(QString file) : file_(std::move(file)) {}
@@ -57,7 +58,8 @@ QString EngineConfig::removableMediaDir() const {
 QString defaultDatabaseDir(const QString& programDir) {
     const QFileInfo dir(programDir);
     if (dir.isDir() && dir.isWritable()) return QDir(programDir).filePath(QStringLiteral("Base"));
-    return QDir(xdgDir("XDG_DATA_HOME", QStringLiteral(".local/share"))).filePath(QStringLiteral("tramvel/Base"));
+    return QDir(xdgDir("XDG_DATA_HOME", QStringLiteral(".local/share")))
+        .filePath(QStringLiteral("tramvel/Base"));
 }
 
 } // namespace store

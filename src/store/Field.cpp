@@ -50,6 +50,8 @@ Value Field::coerce(const Value& v) const {
         switch (kind_) {
         case FieldKind::Text: {
             const QString text = v.isDate() ? formats::dateToText(v.asDate()) : v.asText();
+            // An empty text is an empty column: required checks and "is null" must see it.
+            if (text.isEmpty()) return {};
             if (size_ > 0 && text.size() > size_)
                 throw fieldError(name_, QStringLiteral("el texto excede los %1 caracteres.").arg(size_));
             return Value(text);

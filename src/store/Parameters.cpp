@@ -19,14 +19,19 @@ struct Loader {
 const std::vector<Loader>& loaders() {
     using formats::toInt;
     static const std::vector<Loader> all = {
-        {"CANT_ANIO_LIQUIDABLES", [](Parameters& p, const QString& v) { p.CANT_ANIO_LIQUIDABLES = toInt(v); },
+        {"CANT_ANIO_LIQUIDABLES",
+         [](Parameters& p, const QString& v) { p.CANT_ANIO_LIQUIDABLES = toInt(v); },
          [](const Parameters& p) { return QString::number(p.CANT_ANIO_LIQUIDABLES); }},
-        {"CANT_ANIO_POR_AVALUO", [](Parameters& p, const QString& v) { p.CANT_ANIO_POR_AVALUO = toInt(v); },
+        {"CANT_ANIO_POR_AVALUO",
+         [](Parameters& p, const QString& v) { p.CANT_ANIO_POR_AVALUO = toInt(v); },
          [](const Parameters& p) { return QString::number(p.CANT_ANIO_POR_AVALUO); }},
         {"PORCENTAJE_MINIMO_LEGAL",
-         [](Parameters& p, const QString& v) { p.PORCENTAJE_MINIMO_LEGAL = static_cast<double>(formats::toFloat(v)); },
+         [](Parameters& p, const QString& v) {
+             p.PORCENTAJE_MINIMO_LEGAL = static_cast<double>(formats::toFloat(v));
+         },
          [](const Parameters& p) { return formats::floatToText(p.PORCENTAJE_MINIMO_LEGAL); }},
-        {"CORRIMIENTO_VENCIMIENTO", [](Parameters& p, const QString& v) { p.CORRIMIENTO_VENCIMIENTO = toInt(v); },
+        {"CORRIMIENTO_VENCIMIENTO",
+         [](Parameters& p, const QString& v) { p.CORRIMIENTO_VENCIMIENTO = toInt(v); },
          [](const Parameters& p) { return QString::number(p.CORRIMIENTO_VENCIMIENTO); }},
         {"MONEDA_VIGENTE", [](Parameters& p, const QString& v) { p.MONEDA_VIGENTE = v; },
          [](const Parameters& p) { return p.MONEDA_VIGENTE; }},
@@ -41,7 +46,8 @@ const std::vector<Loader>& loaders() {
 
 std::vector<std::pair<QString, QString>> Parameters::asText() const {
     std::vector<std::pair<QString, QString>> out;
-    for (const Loader& l : loaders()) out.emplace_back(QString::fromLatin1(l.key), l.text(*this));
+    for (const Loader& l : loaders())
+        out.emplace_back(QString::fromLatin1(l.key), l.text(*this));
     return out;
 }
 
@@ -54,7 +60,8 @@ void loadParameters(Table& TParametros, Parameters& p) {
         try {
             l.store(p, value);
         } catch (const formats::ConversionError& e) {
-            throw ParameterError(QStringLiteral("Parámetro %1 = '%2': %3").arg(key, value, e.message()));
+            throw ParameterError(
+                QStringLiteral("Parámetro %1 = '%2': %3").arg(key, value, e.message()));
         }
     }
 }

@@ -11,11 +11,16 @@ namespace store {
 
 namespace {
 
-bool identStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
-bool identPart(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$'); }
+bool identStart(QChar c) {
+    return c.isLetter() || c == QLatin1Char('_');
+}
+bool identPart(QChar c) {
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
+}
 
 int skipSpaces(const QString& s, int i) {
-    while (i < s.size() && s[i].isSpace()) ++i;
+    while (i < s.size() && s[i].isSpace())
+        ++i;
     return i;
 }
 
@@ -56,10 +61,12 @@ PreparedSql prepareSql(const Database& db, const QString& s) {
             sql += s.mid(i, end - i);
             i = end;
         } else if (c == QLatin1Char('-') && i + 1 < s.size() && s[i + 1] == QLatin1Char('-')) {
-            while (i < s.size() && s[i] != QLatin1Char('\n')) ++i;
+            while (i < s.size() && s[i] != QLatin1Char('\n'))
+                ++i;
         } else if (c == QLatin1Char(':') && i + 1 < s.size() && identStart(s[i + 1])) {
             int j = i + 1;
-            while (j < s.size() && identPart(s[j])) ++j;
+            while (j < s.size() && identPart(s[j]))
+                ++j;
             out.params << s.mid(i + 1, j - i - 1);
             sql += QLatin1Char('?');
             i = j;
@@ -68,13 +75,16 @@ PreparedSql prepareSql(const Database& db, const QString& s) {
             QString name;
             if (c == QLatin1Char('"')) {
                 end = quotedEnd(s, i);
-                name = s.mid(i + 1, end - i - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+                name =
+                    s.mid(i + 1, end - i - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
             } else {
                 end = i;
-                while (end < s.size() && identPart(s[end])) ++end;
+                while (end < s.size() && identPart(s[end]))
+                    ++end;
                 name = s.mid(i, end - i);
             }
-            const TableDef* t = previousNonSpace(sql) == QLatin1Char('.') ? nullptr : findTableDef(name);
+            const TableDef* t =
+                previousNonSpace(sql) == QLatin1Char('.') ? nullptr : findTableDef(name);
             if (t && t->name.compare(name, Qt::CaseInsensitive) == 0) {
                 // "Table.DB" names the same table; "Table.column" keeps its column.
                 int j = skipSpaces(s, end);
@@ -82,7 +92,8 @@ PreparedSql prepareSql(const Database& db, const QString& s) {
                     const int k = skipSpaces(s, j + 1);
                     if (s.mid(k, 2).compare(QLatin1String("DB"), Qt::CaseInsensitive) == 0 &&
                         (k + 2 >= s.size() || !identPart(s[k + 2])) &&
-                        (skipSpaces(s, k + 2) >= s.size() || s[skipSpaces(s, k + 2)] != QLatin1Char('.')))
+                        (skipSpaces(s, k + 2) >= s.size() ||
+                         s[skipSpaces(s, k + 2)] != QLatin1Char('.')))
                         end = k + 2;
                 }
                 sql += db.qualifiedName(*t);
@@ -97,8 +108,9 @@ PreparedSql prepareSql(const Database& db, const QString& s) {
         }
     }
     if (groups.size() > 1)
-        throw EngineError(QStringLiteral("La sentencia combina tablas de dos grupos de archivos: %1")
-                              .arg(s.left(120)));
+        throw EngineError(
+            QStringLiteral("La sentencia combina tablas de dos grupos de archivos: %1")
+                .arg(s.left(120)));
     if (!groups.empty()) out.group = *groups.begin();
     return out;
 }
@@ -122,18 +134,21 @@ void Query::setParam(const QString& name, const Value& v) {
             found = true;
         }
     }
-    if (!found) throw EngineError(QStringLiteral("Parámetro %1 inexistente en la sentencia.").arg(name));
+    if (!found)
+        throw EngineError(QStringLiteral("Parámetro %1 inexistente en la sentencia.").arg(name));
 }
 
 void Query::open() {
     close();
     Statement st(db_.connection(prepared_.group), prepared_.sql);
     st.bindAll(params_);
-    for (int c = 0; c < st.columnCount(); ++c) columns_ << st.columnName(c);
+    for (int c = 0; c < st.columnCount(); ++c)
+        columns_ << st.columnName(c);
     while (st.step()) {
         std::vector<Value> row;
         row.reserve(static_cast<std::size_t>(columns_.size()));
-        for (int c = 0; c < columns_.size(); ++c) row.push_back(st.column(c));
+        for (int c = 0; c < columns_.size(); ++c)
+            row.push_back(st.column(c));
         rows_.push_back(std::move(row));
     }
     open_ = true;
@@ -169,7 +184,8 @@ Value Query::value(int column) const {
 
 Value Query::value(const QString& column) const {
     const int i = columnIndex(column);
-    if (i < 0) throw EngineError(QStringLiteral("La sentencia no devuelve la columna %1.").arg(column));
+    if (i < 0)
+        throw EngineError(QStringLiteral("La sentencia no devuelve la columna %1.").arg(column));
     return value(i);
 }
 

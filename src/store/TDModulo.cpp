@@ -15,7 +15,8 @@ TDModulo::TDModulo(ports::Dialogs& dialogs, QString programDir, EngineConfig con
 }
 
 TDModulo::~TDModulo() {
-    for (Table* t : closeOrder_) t->close();
+    for (Table* t : closeOrder_)
+        t->close();
     TMarcas_Modelos->close();
     database_.close();
 }
@@ -39,23 +40,42 @@ void TDModulo::createTables() {
     TAvaluosAutomotores = make("TAvaluosAutomotores");
     TImpuesto_x_tabla = make("TImpuesto_x_tabla");
     TMarcas_Modelos = make("TMarcas_Modelos");
-    openOrder_ = {TAgentes.get(),          TDecl_juradas.get(),       TIntervinientes.get(),
-                  TIntervinientes_temp.get(), TMeses.get(),           TOperaciones.get(),
-                  TOperaciones_temp.get(), TRetenidos.get(),          TActividades.get(),
-                  TTiposAutomotores.get(), TActividades_Agentes.get(), TParametros.get(),
-                  TAvaluosAutomotores.get(), TImpuesto_x_tabla.get()};
-    closeOrder_ = {TAgentes.get(),          TDecl_juradas.get(),       TIntervinientes.get(),
-                   TIntervinientes_temp.get(), TMeses.get(),           TOperaciones.get(),
-                   TOperaciones_temp.get(), TRetenidos.get(),          TActividades.get(),
-                   TActividades_Agentes.get(), TTiposAutomotores.get(), TParametros.get(),
-                   TAvaluosAutomotores.get(), TImpuesto_x_tabla.get()};
+    openOrder_ = {TAgentes.get(),
+                  TDecl_juradas.get(),
+                  TIntervinientes.get(),
+                  TIntervinientes_temp.get(),
+                  TMeses.get(),
+                  TOperaciones.get(),
+                  TOperaciones_temp.get(),
+                  TRetenidos.get(),
+                  TActividades.get(),
+                  TTiposAutomotores.get(),
+                  TActividades_Agentes.get(),
+                  TParametros.get(),
+                  TAvaluosAutomotores.get(),
+                  TImpuesto_x_tabla.get()};
+    closeOrder_ = {TAgentes.get(),
+                   TDecl_juradas.get(),
+                   TIntervinientes.get(),
+                   TIntervinientes_temp.get(),
+                   TMeses.get(),
+                   TOperaciones.get(),
+                   TOperaciones_temp.get(),
+                   TRetenidos.get(),
+                   TActividades.get(),
+                   TActividades_Agentes.get(),
+                   TTiposAutomotores.get(),
+                   TParametros.get(),
+                   TAvaluosAutomotores.get(),
+                   TImpuesto_x_tabla.get()};
     linkMasters();
 }
 
 void TDModulo::linkMasters() {
     for (Table* t : openOrder_) {
         const TableDef& d = t->def();
-        if (!d.masterTable.isEmpty()) t->setMaster(&table(d.masterTable), d.linkFields, d.linkFields);
+        if (!d.masterTable.isEmpty())
+            t->setMaster(&table(d.masterTable), d.linkFields, d.linkFields);
     }
 }
 
@@ -64,7 +84,8 @@ Table& TDModulo::table(const QString& component) const {
         if (t->name().compare(component, Qt::CaseInsensitive) == 0 ||
             t->def().name.compare(component, Qt::CaseInsensitive) == 0)
             return *t;
-    if (component.compare(TMarcas_Modelos->name(), Qt::CaseInsensitive) == 0) return *TMarcas_Modelos;
+    if (component.compare(TMarcas_Modelos->name(), Qt::CaseInsensitive) == 0)
+        return *TMarcas_Modelos;
     throw EngineError(QStringLiteral("El módulo de datos no tiene la tabla %1.").arg(component));
 }
 
@@ -91,7 +112,9 @@ void TDModulo::DataModuleCreate() {
     }
 }
 
-bool TDModulo::aliasRegistered() const { return config_.aliasPath(QString::fromLatin1(kAlias)).has_value(); }
+bool TDModulo::aliasRegistered() const {
+    return config_.aliasPath(QString::fromLatin1(kAlias)).has_value();
+}
 
 QString TDModulo::databaseDirectory() const {
     const auto path = config_.aliasPath(QString::fromLatin1(kAlias));
@@ -99,7 +122,9 @@ QString TDModulo::databaseDirectory() const {
     return *path;
 }
 
-bool TDModulo::presenceCheck() const { return TableFiles(databaseDirectory()).allPresent(); }
+bool TDModulo::presenceCheck() const {
+    return TableFiles(databaseDirectory()).allPresent();
+}
 
 void TDModulo::openAll() {
     if (!presenceCheck()) return;
@@ -108,8 +133,10 @@ void TDModulo::openAll() {
         database_.open();
     }
     TMarcas_Modelos->open();
-    for (Table* t : openOrder_) t->open();
-    for (Query* q : statements.openedAtStart()) q->open();
+    for (Table* t : openOrder_)
+        t->open();
+    for (Query* q : statements.openedAtStart())
+        q->open();
     loadParameters(*TParametros, parametros);
 }
 
@@ -122,7 +149,8 @@ void TDModulo::closeAll() {
         t->close();
     }
     TMarcas_Modelos->close();
-    for (Query* q : statements.openedAtStart()) q->close();
+    for (Query* q : statements.openedAtStart())
+        q->close();
     database_.close();
 }
 
@@ -141,7 +169,8 @@ void TDModulo::discardUnaccepted() {
         tx.commit();
     }
     // The open views still list the deleted rows' keys.
-    for (Table* t : {TRetenidos.get(), TIntervinientes.get(), TOperaciones.get()}) t->refresh();
+    for (Table* t : {TRetenidos.get(), TIntervinientes.get(), TOperaciones.get()})
+        t->refresh();
 }
 
 } // namespace store

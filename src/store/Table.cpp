@@ -26,11 +26,16 @@ private:
 
 const char* stateName(Table::State s) {
     switch (s) {
-    case Table::State::Inactive: return "Inactive";
-    case Table::State::Browse: return "Browse";
-    case Table::State::Edit: return "Edit";
-    case Table::State::Insert: return "Insert";
-    case Table::State::CalcFields: return "CalcFields";
+    case Table::State::Inactive:
+        return "Inactive";
+    case Table::State::Browse:
+        return "Browse";
+    case Table::State::Edit:
+        return "Edit";
+    case Table::State::Insert:
+        return "Insert";
+    case Table::State::CalcFields:
+        return "CalcFields";
     }
     return "";
 }
@@ -48,7 +53,8 @@ Table::Table(Database& db, const TableDef& def, QString componentName)
 
 Table::~Table() {
     if (master_) std::erase(master_->details_, this);
-    for (Table* d : details_) d->master_ = nullptr;
+    for (Table* d : details_)
+        d->master_ = nullptr;
 }
 
 void Table::buildFields() {
@@ -70,7 +76,8 @@ void Table::buildFields() {
 
 std::vector<Field*> Table::fields() const {
     std::vector<Field*> out;
-    for (const auto& f : fields_) out.push_back(f.get());
+    for (const auto& f : fields_)
+        out.push_back(f.get());
     return out;
 }
 
@@ -128,7 +135,8 @@ void Table::close() {
 
 QString Table::orderBy() const {
     QStringList parts;
-    for (const QString& c : def_.orderColumns(indexName_)) parts << quoteIdentifier(c);
+    for (const QString& c : def_.orderColumns(indexName_))
+        parts << quoteIdentifier(c);
     parts << QStringLiteral("rowid");
     return parts.join(QStringLiteral(", "));
 }
@@ -146,7 +154,8 @@ QString Table::viewWhere(std::vector<Value>& binds) const {
     if (filtered_ && filter_ && !filter_->isEmpty()) {
         const auto resolve = [this](const QString& column) {
             const ColumnDef* c = def_.column(column);
-            if (!c) throw FilterError(QStringLiteral("Campo desconocido en el filtro: %1").arg(column));
+            if (!c)
+                throw FilterError(QStringLiteral("Campo desconocido en el filtro: %1").arg(column));
             return FilterColumn{quoteIdentifier(c->name), c->kind};
         };
         conditions << filter_->toSql(resolve, binds);
@@ -162,7 +171,8 @@ void Table::loadKeys() {
                      .arg(db_.qualifiedName(def_), where, orderBy()));
     st.bindAll(binds);
     keys_.clear();
-    while (st.step()) keys_.push_back(st.columnInt(0));
+    while (st.step())
+        keys_.push_back(st.columnInt(0));
 }
 
 int Table::recordCount() const {
@@ -178,16 +188,19 @@ int Table::recNo() const {
 Statement& Table::rowStatement() {
     if (!rowStmt_) {
         QStringList names;
-        for (const ColumnDef& c : def_.columns) names << quoteIdentifier(c.name);
+        for (const ColumnDef& c : def_.columns)
+            names << quoteIdentifier(c.name);
         rowStmt_ = std::make_unique<Statement>(
-            db_.connection(def_.group), QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
-                                            .arg(names.join(QStringLiteral(", ")),
-                                                 db_.qualifiedName(def_)));
+            db_.connection(def_.group),
+            QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
+                .arg(names.join(QStringLiteral(", ")), db_.qualifiedName(def_)));
     }
     return *rowStmt_;
 }
 
-void Table::clearBuffer() { buffer_.assign(fields_.size(), Value()); }
+void Table::clearBuffer() {
+    buffer_.assign(fields_.size(), Value());
+}
 
 void Table::loadCurrent() {
     clearBuffer();
@@ -292,13 +305,14 @@ Value Table::lookupValue(std::size_t i) {
     if (!st) {
         const TableDef& src = tableDef(l.sourceTable);
         QStringList order;
-        for (const QString& c : src.orderColumns(src.indexInUse)) order << quoteIdentifier(c);
+        for (const QString& c : src.orderColumns(src.indexInUse))
+            order << quoteIdentifier(c);
         order << QStringLiteral("rowid");
         st = std::make_unique<Statement>(
             db_.connection(src.group),
             QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY %4 LIMIT 1")
-                .arg(quoteIdentifier(l.result), db_.qualifiedName(src), quoteIdentifier(l.sourceKey),
-                     order.join(QStringLiteral(", "))));
+                .arg(quoteIdentifier(l.result), db_.qualifiedName(src),
+                     quoteIdentifier(l.sourceKey), order.join(QStringLiteral(", "))));
     }
     st->reset();
     st->bind(1, key);
@@ -315,7 +329,8 @@ Value Table::lookupValue(std::size_t i) {
 
 void Table::computeLookups() {
     const std::size_t first = def_.columns.size();
-    for (std::size_t i = 0; i < def_.lookups.size(); ++i) buffer_[first + i] = lookupValue(i);
+    for (std::size_t i = 0; i < def_.lookups.size(); ++i)
+        buffer_[first + i] = lookupValue(i);
 }
 
 void Table::computeDerived() {
@@ -324,7 +339,8 @@ void Table::computeDerived() {
     try {
         computeLookups();
         const std::size_t first = def_.columns.size() + def_.lookups.size();
-        for (std::size_t i = first; i < buffer_.size(); ++i) buffer_[i] = Value();
+        for (std::size_t i = first; i < buffer_.size(); ++i)
+            buffer_[i] = Value();
         if (onCalcFields) {
             StateGuard guard(state_, State::CalcFields);
             onCalcFields(*this);
@@ -363,7 +379,8 @@ void Table::append() {
     saved_ = buffer_;
     insertReturn_ = pos_;
     clearBuffer();
-    for (std::size_t i = 0; i < def_.columns.size(); ++i) buffer_[i] = def_.columns[i].defaultValue;
+    for (std::size_t i = 0; i < def_.columns.size(); ++i)
+        buffer_[i] = def_.columns[i].defaultValue;
     if (master_ && master_->isOpen())
         for (int i = 0; i < detailFields_.size(); ++i)
             storeValue(field(detailFields_[i]).index(), master_->field(masterFields_[i]).value());
@@ -445,9 +462,9 @@ void Table::updateRow() {
     }
     const std::int64_t rowid = keys_[static_cast<std::size_t>(pos_)];
     binds.push_back(Value(rowid));
-    Statement st(db_.connection(def_.group), QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
-                                                  .arg(db_.qualifiedName(def_),
-                                                       sets.join(QStringLiteral(", "))));
+    Statement st(db_.connection(def_.group),
+                 QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
+                     .arg(db_.qualifiedName(def_), sets.join(QStringLiteral(", "))));
     st.bindAll(binds);
     st.exec();
     const int oldPos = pos_;
@@ -458,7 +475,8 @@ void Table::updateRow() {
 void Table::post() {
     requireOpen();
     if (!isEditing())
-        throw EngineError(QStringLiteral("La tabla %1 no está en modo de edición o inserción.").arg(name_));
+        throw EngineError(
+            QStringLiteral("La tabla %1 no está en modo de edición o inserción.").arg(name_));
     if (beforePost) beforePost(*this);
     checkRequired();
     const bool inserting = state_ == State::Insert;
@@ -499,7 +517,8 @@ void Table::remove() {
         return;
     }
     if (keys_.empty())
-        throw EngineError(QStringLiteral("La tabla %1 está vacía; no hay registro que eliminar.").arg(name_));
+        throw EngineError(
+            QStringLiteral("La tabla %1 está vacía; no hay registro que eliminar.").arg(name_));
     if (beforeScroll) beforeScroll(*this);
     const std::int64_t rowid = keys_[static_cast<std::size_t>(pos_)];
     try {
@@ -544,7 +563,8 @@ bool Table::findKey(const std::vector<Value>& values) {
     checkBrowseMode();
     const QStringList order = def_.orderColumns(indexName_);
     if (values.empty() || static_cast<int>(values.size()) > order.size())
-        throw EngineError(QStringLiteral("Búsqueda con una cantidad de valores inválida en %1.").arg(name_));
+        throw EngineError(
+            QStringLiteral("Búsqueda con una cantidad de valores inválida en %1.").arg(name_));
     std::vector<Value> binds;
     QString where = viewWhere(binds);
     for (std::size_t i = 0; i < values.size(); ++i) {
@@ -565,7 +585,8 @@ bool Table::locate(const QString& fieldName, const Value& value) {
     checkBrowseMode();
     const Field& f = field(fieldName);
     if (f.role() != Field::Role::Data)
-        throw EngineError(QStringLiteral("Sólo se puede buscar por campos de la tabla: %1").arg(fieldName));
+        throw EngineError(
+            QStringLiteral("Sólo se puede buscar por campos de la tabla: %1").arg(fieldName));
     std::vector<Value> binds;
     QString where = viewWhere(binds);
     const Value v = f.coerce(value);
@@ -603,7 +624,8 @@ void Table::setFiltered(bool on) {
     }
 }
 
-void Table::setMaster(Table* master, const QStringList& detailFields, const QStringList& masterFields) {
+void Table::setMaster(Table* master, const QStringList& detailFields,
+                      const QStringList& masterFields) {
     if (master_) std::erase(master_->details_, this);
     master_ = master;
     detailFields_ = detailFields;

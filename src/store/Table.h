@@ -89,8 +89,8 @@ public:
     void setMaster(Table* master, const QStringList& detailFields, const QStringList& masterFields);
     Table* master() const { return master_; }
 
-    Event beforePost, afterPost, afterCancel, afterDelete, beforeScroll, afterScroll,
-        onNewRecord, onCalcFields;
+    Event beforePost, afterPost, afterCancel, afterDelete, beforeScroll, afterScroll, onNewRecord,
+        onCalcFields;
     ErrorEvent onEditError, onPostError;
 
 private:

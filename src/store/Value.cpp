@@ -4,7 +4,9 @@
 
 namespace store {
 
-QString dateToStored(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+QString dateToStored(const QDate& d) {
+    return d.toString(QStringLiteral("yyyy-MM-dd"));
+}
 
 QDate dateFromStored(const QString& s) {
     return QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd"));

@@ -62,10 +62,12 @@ TEST(Admin, InitBuildsEveryTableFromTheShippedDataAndExportsItBackExactly) {
 TEST(Admin, ImportReplacesRowsAndKeysContinueAfterTheHighest) {
     fixtures::TestDatabase db;
     QTemporaryDir tmp;
-    const QByteArray csv = "Retenido_id,Razon_social,Tipo_doc,Cuit_doc,Domicilio,Cp,Localidad,Provincia,Importado\n"
-                           "7,\"PEREZ, ANA\",C,20123456786,,2000,ROSARIO,SANTA FE,S\n"
-                           "41,\"\",D,12345678,\"CALLE \"\"A\"\" 1\",,,\" \",\n";
-    const AdminRun imp = admin({"importar", "TRetenidos", writeTemp(tmp, "r.csv", csv), "--dir", db.dir()});
+    const QByteArray csv =
+        "Retenido_id,Razon_social,Tipo_doc,Cuit_doc,Domicilio,Cp,Localidad,Provincia,Importado\n"
+        "7,\"PEREZ, ANA\",C,20123456786,,2000,ROSARIO,SANTA FE,S\n"
+        "41,\"\",D,12345678,\"CALLE \"\"A\"\" 1\",,,\" \",\n";
+    const AdminRun imp =
+        admin({"importar", "TRetenidos", writeTemp(tmp, "r.csv", csv), "--dir", db.dir()});
     ASSERT_EQ(imp.status, 0) << imp.err.toStdString();
     const AdminRun exp = admin({"exportar-tabla", "tretenidos", "--dir", db.dir()});
     ASSERT_EQ(exp.status, 0);
@@ -101,16 +103,18 @@ TEST(Admin, BadRowsAreRefusedWithTheirLineAndTheTableIsLeftUnchanged) {
     QTemporaryDir tmp;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const AdminRun r = admin({"importar", "TMeses", writeTemp(tmp, "m.csv", c.csv), "--dir", db.dir()});
+        const AdminRun r =
+            admin({"importar", "TMeses", writeTemp(tmp, "m.csv", c.csv), "--dir", db.dir()});
         EXPECT_EQ(r.status, 1);
         EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.message))) << r.err.toStdString();
         EXPECT_EQ(admin({"exportar-tabla", "TMeses", "--dir", db.dir()}).out, good);
     }
     const QByteArray dates = "Agente_id,Anio,Anticipo\n";
     db.load("TDecl_juradas", dates);
-    const AdminRun badDate = admin({"importar", "TCotizaciones_monedas",
-                               writeTemp(tmp, "c.csv", "moneda,fecha_desde,COTIZACION\n$,2024-01-31,1\n"),
-                               "--dir", db.dir()});
+    const AdminRun badDate =
+        admin({"importar", "TCotizaciones_monedas",
+               writeTemp(tmp, "c.csv", "moneda,fecha_desde,COTIZACION\n$,2024-01-31,1\n"), "--dir",
+               db.dir()});
     EXPECT_EQ(badDate.status, 1);
     EXPECT_TRUE(badDate.err.contains("Línea 2")) << badDate.err.toStdString();
 }
@@ -120,15 +124,16 @@ TEST(Admin, ImportRefusesToLeavePartiesWithoutTheirOperation) {
     db.load("TOperaciones", "Operacion_id,Agente_id\n5,1\n");
     db.load("TIntervinientes", "Operacion_id,Retenido_id\n5,1\n");
     QTemporaryDir tmp;
-    const AdminRun r = admin({"importar", "TOperaciones", writeTemp(tmp, "o.csv", "Operacion_id,Agente_id\n6,1\n"),
-                         "--dir", db.dir()});
+    const AdminRun r =
+        admin({"importar", "TOperaciones", writeTemp(tmp, "o.csv", "Operacion_id,Agente_id\n6,1\n"),
+               "--dir", db.dir()});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(admin({"exportar-tabla", "TOperaciones", "--dir", db.dir()}).out.count('\n'), 2);
 }
 
 TEST(Admin, UsageAndUnknownTablesAreSpanishErrors) {
-    const std::vector<QStringList> bad = {{}, {"volar"}, {"exportar-tabla", "TNoExiste", "--dir", "/tmp"},
-                                          {"importar", "TMeses"}};
+    const std::vector<QStringList> bad = {
+        {}, {"volar"}, {"exportar-tabla", "TNoExiste", "--dir", "/tmp"}, {"importar", "TMeses"}};
     for (const QStringList& args : bad) {
         const AdminRun r = admin(args);
         EXPECT_EQ(r.status, 1) << args.join(' ').toStdString();

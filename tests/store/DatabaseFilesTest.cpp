@@ -2,8 +2,8 @@
 // all-or-nothing commits across attached files.
 #include "fixtures/TestDatabase.h"
 #include "store/Connection.h"
-#include "store/CsvTable.h"
 #include "store/Crypto.h"
+#include "store/CsvTable.h"
 #include "store/Database.h"
 #include "store/EngineError.h"
 #include "store/Query.h"
@@ -12,8 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
-#include <sqlite3.h>
 #include <QFile>
+#include <sqlite3.h>
 
 #include <csignal>
 #include <sys/wait.h>
@@ -55,8 +55,7 @@ QByteArray digest(const QString& path) {
 
 TEST(DatabaseFiles, KeyIsTheDocumentedDerivation) {
     // PBKDF2-HMAC-SHA1("tolv_marquenas", "Korvane", 64000, 32), as outside tools compute it.
-    EXPECT_EQ(store::tableKeyHex(),
-              store::deriveKeyHex("tolv_marquenas", "Korvane", 64000));
+    EXPECT_EQ(store::tableKeyHex(), store::deriveKeyHex("tolv_marquenas", "Korvane", 64000));
     // RFC 6070 vector: the derivation itself is standard PBKDF2-HMAC-SHA1.
     EXPECT_EQ(store::deriveKeyHex("password", "salt", 2).left(40),
               QByteArray("ea6c014dc72d6f8ccd1ed92ace1d41f0d8de8957"));
@@ -64,7 +63,8 @@ TEST(DatabaseFiles, KeyIsTheDocumentedDerivation) {
 
 TEST(DatabaseFiles, FilesAreEncrypted) {
     TestDatabase db;
-    db.load("TRetenidos", "Retenido_id,Razon_social,Tipo_doc,Cuit_doc\n1,ZAPATERIA QUIMERA,C,20123456786\n");
+    db.load("TRetenidos",
+            "Retenido_id,Razon_social,Tipo_doc,Cuit_doc\n1,ZAPATERIA QUIMERA,C,20123456786\n");
     db.load("TMeses", "Nro_mes,Mes\n12,Diciembre\n");
     for (const char* file : {"TRetenidos.DB", "TMeses.DB", "TOperaciones.DB"}) {
         const QByteArray bytes = readFile(db.path(file));
@@ -162,7 +162,8 @@ TEST(DatabaseFiles, KilledTransactionLeavesBothFilesOldOrBothNew) {
                 store::Connection& agent = conn.connection(store::Group::Agent);
                 for (int i = 0;; ++i) {
                     store::Transaction tx(agent);
-                    agent.exec("UPDATE \"TAgentes\".\"TAgentes\" SET Razon_social = CAST(Razon_social + 1 AS TEXT)");
+                    agent.exec("UPDATE \"TAgentes\".\"TAgentes\" SET Razon_social = "
+                               "CAST(Razon_social + 1 AS TEXT)");
                     agent.exec("UPDATE \"TMeses\".\"TMeses\" SET Mes = CAST(Mes + 1 AS TEXT)");
                     tx.commit();
                 }

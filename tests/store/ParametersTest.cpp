@@ -114,11 +114,13 @@ TEST(Parameters, AValueThatDoesNotConvertIsReportedAndStopsTheLoad) {
         EXPECT_TRUE(e.message().contains("0,75")) << e.message().toStdString();
     }
     EXPECT_DOUBLE_EQ(m.dm->parametros.PORCENTAJE_MINIMO_LEGAL, 0.5);
-    EXPECT_EQ(m.dm->parametros.CORRIMIENTO_VENCIMIENTO, 15) << "a key after the failed one was loaded";
+    EXPECT_EQ(m.dm->parametros.CORRIMIENTO_VENCIMIENTO, 15)
+        << "a key after the failed one was loaded";
 
     // At creation the same failure reaches the user as an error message.
     Module atStart(withValue("FECHA_HASTA_COEFICIENTE", "1991-04-01"));
-    atStart.dialogs.expectError("Parámetro FECHA_HASTA_COEFICIENTE = '1991-04-01': '1991-04-01' no es una fecha válida");
+    atStart.dialogs.expectError(
+        "Parámetro FECHA_HASTA_COEFICIENTE = '1991-04-01': '1991-04-01' no es una fecha válida");
     EXPECT_EQ(atStart.create().parametros.FECHA_HASTA_COEFICIENTE, store::Parameters::zeroDate());
 }
 
@@ -138,9 +140,10 @@ TEST(Parameters, AdminPrintsWhatTheProgramLoads) {
     p.start(TRAMVEL_ADMIN_BIN, {"parametros", "--dir", db.dir()});
     p.waitForFinished();
     EXPECT_EQ(p.exitCode(), 0);
-    EXPECT_EQ(p.readAllStandardOutput(), "CANT_ANIO_LIQUIDABLES=20\nCANT_ANIO_POR_AVALUO=10\n"
-                                         "PORCENTAJE_MINIMO_LEGAL=0.5\nCORRIMIENTO_VENCIMIENTO=15\n"
-                                         "MONEDA_VIGENTE=PES\nFECHA_HASTA_COEFICIENTE=01/04/1991\n");
+    EXPECT_EQ(p.readAllStandardOutput(),
+              "CANT_ANIO_LIQUIDABLES=20\nCANT_ANIO_POR_AVALUO=10\n"
+              "PORCENTAJE_MINIMO_LEGAL=0.5\nCORRIMIENTO_VENCIMIENTO=15\n"
+              "MONEDA_VIGENTE=PES\nFECHA_HASTA_COEFICIENTE=01/04/1991\n");
 
     db.load("TParametros", withValue("CANT_ANIO_POR_AVALUO", "diez"));
     p.start(TRAMVEL_ADMIN_BIN, {"parametros", "--dir", db.dir()});
@@ -160,7 +163,8 @@ TEST(DiscardUnaccepted, RemovesOnlyRowsMarkedN) {
     dm.discardUnaccepted();
     auto ids = [](store::Table& t, const char* column) {
         QStringList out;
-        for (t.first(); !t.eof(); t.next()) out << t.field(column).asText();
+        for (t.first(); !t.eof(); t.next())
+            out << t.field(column).asText();
         out.sort();
         return out.join(',');
     };

@@ -1,6 +1,6 @@
 // The data module's alias, database directory, presence check and open/close of all tables.
-#include "fixtures/TestDatabase.h"
 #include "store/TDModulo.h"
+#include "fixtures/TestDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,9 @@ struct Machine {
     QTemporaryDir root;
     QString programDir() const { return QDir(root.path()).filePath("programa"); }
     QString baseDir() const { return QDir(programDir()).filePath("Base"); }
-    EngineConfig config() const { return EngineConfig(QDir(root.path()).filePath("config/tramvel/engine.ini")); }
+    EngineConfig config() const {
+        return EngineConfig(QDir(root.path()).filePath("config/tramvel/engine.ini"));
+    }
     Machine() { QDir().mkpath(programDir()); }
 };
 
@@ -37,7 +39,8 @@ TEST(TDModulo, FirstRunRegistersTheAliasBesideTheProgramAndCreatesTheDatabase) {
         EXPECT_TRUE(dm.Validacion_activa);
         EXPECT_EQ(dm.TMeses->recordCount(), 12);
         EXPECT_TRUE(dm.TAgentes->isEmpty());
-        for (store::Table* t : dm.openOrder()) EXPECT_TRUE(t->isOpen()) << t->name().toStdString();
+        for (store::Table* t : dm.openOrder())
+            EXPECT_TRUE(t->isOpen()) << t->name().toStdString();
     }
     // A second run finds the alias and leaves it and the files alone, even after the
     // program moved.
@@ -56,7 +59,8 @@ TEST(TDModulo, AMissingFileIsNeverRecreatedAndNothingOpens) {
     TDModulo dm(dialogs, m.programDir(), m.config());
     EXPECT_FALSE(dm.presenceCheck());
     EXPECT_FALSE(dm.tablesOpen());
-    for (store::Table* t : dm.openOrder()) EXPECT_FALSE(t->isOpen());
+    for (store::Table* t : dm.openOrder())
+        EXPECT_FALSE(t->isOpen());
     EXPECT_FALSE(QFile::exists(QDir(m.baseDir()).filePath("TCotizaciones_monedas.DB")));
     EXPECT_NO_THROW(dm.closeAll());
 }
@@ -67,7 +71,8 @@ TEST(TDModulo, PresenceCheckIgnoresLetterCase) {
     { TDModulo first(dialogs, m.programDir(), m.config()); }
     const QDir base(m.baseDir());
     ASSERT_TRUE(QFile::rename(base.filePath("TOperaciones.DB"), base.filePath("TOPERACIONES.DB")));
-    ASSERT_TRUE(QFile::rename(base.filePath("TTipos_Automotores.DB"), base.filePath("ttipos_automotores.db")));
+    ASSERT_TRUE(QFile::rename(base.filePath("TTipos_Automotores.DB"),
+                              base.filePath("ttipos_automotores.db")));
     TDModulo dm(dialogs, m.programDir(), m.config());
     EXPECT_TRUE(dm.presenceCheck());
     EXPECT_TRUE(dm.tablesOpen());
