@@ -42,7 +42,9 @@ void writeForeignTable(const QString& path, const char* keyPragma, const char* c
     QFile::remove(path);
     sqlite3* raw = nullptr;
     ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &raw), SQLITE_OK);
-    if (*keyPragma) ASSERT_EQ(sqlite3_exec(raw, keyPragma, nullptr, nullptr, nullptr), SQLITE_OK);
+    if (*keyPragma) {
+        ASSERT_EQ(sqlite3_exec(raw, keyPragma, nullptr, nullptr, nullptr), SQLITE_OK);
+    }
     ASSERT_EQ(sqlite3_exec(raw, createSql, nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(raw);
 }
