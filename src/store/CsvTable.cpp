@@ -213,12 +213,7 @@ QByteArray shippedCsv(const TableDef& def) {
 }
 
 void initDatabase(const QString& directory) {
-    if (!QDir().mkpath(directory))
-        throw EngineError(QStringLiteral("No se puede crear el directorio %1.")
-                              .arg(QDir::toNativeSeparators(directory)));
-    if (TableFiles(directory).anyPresent())
-        throw EngineError(QStringLiteral("El directorio %1 ya contiene archivos de tablas.")
-                              .arg(QDir::toNativeSeparators(directory)));
+    Database::prepareEmptyDirectory(directory);
     QTemporaryDir staging(QDir(directory).filePath(QStringLiteral(".tramvel-init-XXXXXX")));
     if (!staging.isValid())
         throw EngineError(

@@ -175,13 +175,17 @@ void Database::installReferenceChecks(Connection& conn) {
     }
 }
 
-void Database::createFiles(const QString& directory) {
+void Database::prepareEmptyDirectory(const QString& directory) {
     if (!QDir().mkpath(directory))
         throw EngineError(QStringLiteral("No se puede crear el directorio %1.")
                               .arg(QDir::toNativeSeparators(directory)));
     if (TableFiles(directory).anyPresent())
         throw EngineError(QStringLiteral("El directorio %1 ya contiene archivos de tablas.")
                               .arg(QDir::toNativeSeparators(directory)));
+}
+
+void Database::createFiles(const QString& directory) {
+    prepareEmptyDirectory(directory);
     for (const TableDef& t : catalog()) {
         const QString path = QDir(directory).filePath(t.fileName());
         Connection conn(path, Connection::Mode::Create);

@@ -49,6 +49,8 @@ public:
     QString qualifiedName(const TableDef& t) const;
     static QString schemaOf(const TableDef& t);
 
+    // Creates `directory` when needed; refuses one that already holds table files.
+    static void prepareEmptyDirectory(const QString& directory);
     // Creates the eighteen empty table files in `directory`, which must hold none.
     static void createFiles(const QString& directory);
     // Opens one existing file alone and checks it: key, integrity, schema of the catalogue.
