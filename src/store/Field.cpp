@@ -27,17 +27,21 @@ Field::Field(Table& table, int index, Role role, QString name, FieldKind kind, i
     : table_(table), index_(index), role_(role), name_(std::move(name)), kind_(kind), size_(size),
       displayFormat_(std::move(displayFormat)) {}
 
-Value Field::value() const { return table_.valueAt(index_); }
+Value Field::value() const {
+    return table_.valueAt(index_);
+}
 
 QString Field::displayText() const {
     const Value v = value();
     if (v.isNull()) return {};
     switch (kind_) {
-    case FieldKind::Date: return formats::dateToText(v.asDate());
+    case FieldKind::Date:
+        return formats::dateToText(v.asDate());
     case FieldKind::Float:
         return displayFormat_.isEmpty() ? formats::floatToText(v.asFloat())
                                         : formats::formatFloat(displayFormat_, v.asFloat());
-    case FieldKind::Text: return v.asText();
+    case FieldKind::Text:
+        return v.asText();
     default:
         return displayFormat_.isEmpty() ? QString::number(v.asInt())
                                         : formats::formatFloat(displayFormat_, v.asInt());
@@ -53,7 +57,8 @@ Value Field::coerce(const Value& v) const {
             // An empty text is an empty column: required checks and "is null" must see it.
             if (text.isEmpty()) return {};
             if (size_ > 0 && text.size() > size_)
-                throw fieldError(name_, QStringLiteral("el texto excede los %1 caracteres.").arg(size_));
+                throw fieldError(name_,
+                                 QStringLiteral("el texto excede los %1 caracteres.").arg(size_));
             return Value(text);
         }
         case FieldKind::Float:
@@ -98,16 +103,19 @@ Value Field::coerce(const Value& v) const {
 Value Field::coerceStored(const Value& v) const {
     if (v.isNull()) return v;
     switch (kind_) {
-    case FieldKind::Text: return v.isText() ? v : Value(v.asText());
-    case FieldKind::Float: return v.isFloat() ? v : Value(v.asFloat());
-    case FieldKind::Date: return v.isDate() ? v : Value(v.asDate());
-    default: return v.isInt() ? v : Value(v.asInt());
+    case FieldKind::Text:
+        return v.isText() ? v : Value(v.asText());
+    case FieldKind::Float:
+        return v.isFloat() ? v : Value(v.asFloat());
+    case FieldKind::Date:
+        return v.isDate() ? v : Value(v.asDate());
+    default:
+        return v.isInt() ? v : Value(v.asInt());
     }
 }
 
 void Field::setValue(const Value& v) {
-    if (role_ == Role::Lookup)
-        throw fieldError(name_, QStringLiteral("es de sólo lectura."));
+    if (role_ == Role::Lookup) throw fieldError(name_, QStringLiteral("es de sólo lectura."));
     if (role_ == Role::Calculated) {
         table_.storeValue(index_, coerce(v));
         return;
@@ -124,6 +132,8 @@ void Field::setValue(const Value& v) {
     if (onChange) onChange(*this);
 }
 
-void Field::setText(const QString& text) { setValue(Value(text)); }
+void Field::setText(const QString& text) {
+    setValue(Value(text));
+}
 
 } // namespace store

@@ -558,6 +558,15 @@ void Table::setIndexName(const QString& indexName) {
     }
 }
 
+bool Table::gotoFirstWhere(const QString& where, const std::vector<Value>& binds) {
+    Statement st(db_.connection(def_.group),
+                 QStringLiteral("SELECT rowid FROM %1 WHERE %2 ORDER BY %3 LIMIT 1")
+                     .arg(db_.qualifiedName(def_), where, orderBy()));
+    st.bindAll(binds);
+    if (!st.step()) return false;
+    return gotoBookmark(st.columnInt(0));
+}
+
 bool Table::findKey(const std::vector<Value>& values) {
     requireOpen();
     checkBrowseMode();
@@ -572,12 +581,7 @@ bool Table::findKey(const std::vector<Value>& values) {
         where += QStringLiteral(" AND %1 = ?").arg(quoteIdentifier(f.name()));
         binds.push_back(f.coerce(values[i]));
     }
-    Statement st(db_.connection(def_.group),
-                 QStringLiteral("SELECT rowid FROM %1 WHERE %2 ORDER BY %3 LIMIT 1")
-                     .arg(db_.qualifiedName(def_), where, orderBy()));
-    st.bindAll(binds);
-    if (!st.step()) return false;
-    return gotoBookmark(st.columnInt(0));
+    return gotoFirstWhere(where, binds);
 }
 
 bool Table::locate(const QString& fieldName, const Value& value) {
@@ -596,12 +600,7 @@ bool Table::locate(const QString& fieldName, const Value& value) {
         where += QStringLiteral(" AND %1 = ?").arg(quoteIdentifier(f.name()));
         binds.push_back(v);
     }
-    Statement st(db_.connection(def_.group),
-                 QStringLiteral("SELECT rowid FROM %1 WHERE %2 ORDER BY %3 LIMIT 1")
-                     .arg(db_.qualifiedName(def_), where, orderBy()));
-    st.bindAll(binds);
-    if (!st.step()) return false;
-    return gotoBookmark(st.columnInt(0));
+    return gotoFirstWhere(where, binds);
 }
 
 void Table::setFilter(const QString& text) {

@@ -117,6 +117,8 @@ private:
     void masterChanged();
     QString viewWhere(std::vector<Value>& binds) const;
     QString orderBy() const;
+    // Moves to the first row of the view, in its order, that also meets `where`.
+    bool gotoFirstWhere(const QString& where, const std::vector<Value>& binds);
     void insertRow();
     void updateRow();
     void checkRequired() const;
