@@ -1,6 +1,7 @@
 // tramvel-admin as office staff run it: init, import and export of tables.
 #include "fixtures/TestDatabase.h"
 #include "store/Catalog.h"
+#include "store/Crypto.h"
 #include "store/Table.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +58,20 @@ TEST(Admin, InitBuildsEveryTableFromTheShippedDataAndExportsItBackExactly) {
     const AdminRun again = admin({"init", dir});
     EXPECT_EQ(again.status, 1);
     EXPECT_TRUE(again.err.contains("ya contiene archivos de tablas")) << again.err.toStdString();
+}
+
+// Outside tools open the files with the documented raw key.
+TEST(Admin, TheSqlcipherShellOpensAnInitialisedDatabaseWithTheRawKey) {
+    QTemporaryDir tmp;
+    ASSERT_EQ(admin({"init", tmp.path()}).status, 0);
+    QProcess shell;
+    shell.start("sqlcipher", {QDir(tmp.path()).filePath("TMeses.DB")});
+    ASSERT_TRUE(shell.waitForStarted());
+    shell.write("PRAGMA key = \"x'" + store::deriveKeyHex("tolv_marquenas", "Korvane", 64000) +
+                "'\";\nSELECT Mes FROM TMeses WHERE Nro_mes = 12;\n");
+    shell.closeWriteChannel();
+    shell.waitForFinished();
+    EXPECT_EQ(shell.readAllStandardOutput().trimmed(), "Diciembre");
 }
 
 TEST(Admin, ImportReplacesRowsAndKeysContinueAfterTheHighest) {

@@ -135,8 +135,17 @@ TEST(Parameters, WithATableFileMissingNothingLoadsAndNothingIsSaid) {
 
 TEST(Parameters, AdminPrintsWhatTheProgramLoads) {
     TestDatabase db;
-    db.load("TParametros", withValue("MONEDA_VIGENTE", "PES"));
+    db.load("TParametros", kParams);
+    QTemporaryDir tmp;
+    const QString csv = QDir(tmp.path()).filePath("parametros.csv");
+    QFile f(csv);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(withValue("MONEDA_VIGENTE", "PES"));
+    f.close();
     QProcess p;
+    p.start(TRAMVEL_ADMIN_BIN, {"importar", "TParametros", csv, "--dir", db.dir()});
+    p.waitForFinished();
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     p.start(TRAMVEL_ADMIN_BIN, {"parametros", "--dir", db.dir()});
     p.waitForFinished();
     EXPECT_EQ(p.exitCode(), 0);
