@@ -1,0 +1,19 @@
+#include "operations/Rounding.h"
+
+#include <cfenv>
+#include <cmath>
+
+namespace operations {
+
+double Redondear_centavos(long double x) {
+    const long double whole = std::trunc(x);
+    const long double cents = (x - whole) * 100.0L;
+    // nearbyint follows the rounding mode, which is to-nearest-even unless someone changed it.
+    const int saved = std::fegetround();
+    std::fesetround(FE_TONEAREST);
+    const long double rounded = std::nearbyint(cents);
+    std::fesetround(saved);
+    return static_cast<double>(whole + rounded / 100.0L);
+}
+
+} // namespace operations
