@@ -29,20 +29,13 @@ const QByteArray kQuotes = "moneda,fecha_desde,COTIZACION\n"
                            "U,15/03/2020,4\n";
 
 // A data module over a test database holding the given reference rows.
-struct Module {
-    TestDatabase db;
-    QTemporaryDir tmp;
-    ScriptedDialogs dialogs;
-    store::EngineConfig config{QDir(tmp.path()).filePath("engine.ini")};
-    std::unique_ptr<TDModulo> dm;
-
+struct Module : fixtures::TestModule {
     Module(const QByteArray& quotes, const QByteArray& coefficients, const QByteArray& rates) {
         db.load("TParametros", kParams);
         db.load("TCotizaciones_monedas", quotes);
         db.load("TCoeficiente_x_indice", "mes,VALOR\n" + coefficients);
         db.load("TValores_indices_act", "fecha_desde,valor\n" + rates);
-        config.addAlias("Korvane", db.dir(), "PARADOX");
-        dm = std::make_unique<TDModulo>(dialogs, tmp.path(), config);
+        create();
     }
 };
 

@@ -43,22 +43,9 @@ QByteArray without(const char* key) {
     return out;
 }
 
-// A data module whose alias points at the test database.
-struct Module {
-    TestDatabase db;
-    QTemporaryDir tmp;
-    ScriptedDialogs dialogs;
-    store::EngineConfig config{QDir(tmp.path()).filePath("engine.ini")};
-    std::unique_ptr<TDModulo> dm;
-
-    explicit Module(const QByteArray& params = kParams) {
-        db.load("TParametros", params);
-        config.addAlias("Korvane", db.dir(), "PARADOX");
-    }
-    TDModulo& create() {
-        dm = std::make_unique<TDModulo>(dialogs, tmp.path(), config);
-        return *dm;
-    }
+// The test module with a parameters table of its own.
+struct Module : fixtures::TestModule {
+    explicit Module(const QByteArray& params = kParams) { db.load("TParametros", params); }
     // Replaces the parameters table between a close-all and an open-all, as maintenance does.
     void replaceParameters(const QByteArray& params) {
         dm->closeAll();
