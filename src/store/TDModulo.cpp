@@ -54,6 +54,8 @@ void TDModulo::createTables() {
                   TParametros.get(),
                   TAvaluosAutomotores.get(),
                   TImpuesto_x_tabla.get()};
+    // Closing follows an order of its own, which differs from the opening order only in the
+    // places of the agent kinds and the vehicle types.
     closeOrder_ = {TAgentes.get(),
                    TDecl_juradas.get(),
                    TIntervinientes.get(),

@@ -202,19 +202,20 @@ void Table::clearBuffer() {
     buffer_.assign(fields_.size(), Value());
 }
 
-void Table::loadCurrent() {
+bool Table::loadCurrent() {
     clearBuffer();
-    if (pos_ >= 0 && pos_ < static_cast<int>(keys_.size())) {
-        Statement& st = rowStatement();
-        st.reset();
-        st.bind(1, Value(keys_[static_cast<std::size_t>(pos_)]));
-        if (st.step()) {
-            for (std::size_t i = 0; i < def_.columns.size(); ++i)
-                buffer_[i] = fields_[i]->coerceStored(st.column(static_cast<int>(i)));
-        }
-        st.reset();
-        computeDerived();
+    if (pos_ < 0 || pos_ >= static_cast<int>(keys_.size())) return false;
+    Statement& st = rowStatement();
+    st.reset();
+    st.bind(1, Value(keys_[static_cast<std::size_t>(pos_)]));
+    const bool found = st.step();
+    if (found) {
+        for (std::size_t i = 0; i < def_.columns.size(); ++i)
+            buffer_[i] = fields_[i]->coerceStored(st.column(static_cast<int>(i)));
     }
+    st.reset();
+    computeDerived();
+    return found;
 }
 
 void Table::moveTo(int pos) {
@@ -406,13 +407,8 @@ void Table::edit() {
         return;
     }
     try {
-        loadCurrent();
-        Statement& st = rowStatement();
-        st.reset();
-        st.bind(1, Value(keys_[static_cast<std::size_t>(pos_)]));
-        const bool exists = st.step();
-        st.reset();
-        if (!exists)
+        // Editing starts from the row as stored now, not as it was read before.
+        if (!loadCurrent())
             throw EngineError(QStringLiteral("El registro de %1 ya no existe.").arg(name_));
     } catch (const EngineError& e) {
         if (onEditError) onEditError(*this, e);

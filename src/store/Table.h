@@ -105,7 +105,7 @@ private:
 
     void buildFields();
     void loadKeys();
-    void loadCurrent();
+    bool loadCurrent(); // false when the current row is no longer stored
     void clearBuffer();
     void computeDerived();
     void computeLookups();
