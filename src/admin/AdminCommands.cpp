@@ -13,15 +13,11 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <optional>
 
 namespace admin {
 
 namespace {
-
-class UsageError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 const char* const kUsage = "Uso:\n"
                            "  tramvel-admin init DIR\n"
@@ -29,58 +25,34 @@ const char* const kUsage = "Uso:\n"
                            "  tramvel-admin exportar-tabla TABLA [--dir DIR]\n"
                            "  tramvel-admin parametros [--dir DIR]\n";
 
-// Positional arguments and the value of --dir; the alias directory when --dir is absent.
-struct Arguments {
-    QStringList positional;
-    QString dir;
-};
-
-Arguments parse(const QStringList& args) {
-    Arguments a;
-    for (int i = 0; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--dir")) {
-            if (i + 1 >= args.size()) throw UsageError("falta el directorio después de --dir");
-            a.dir = args[++i];
-        } else {
-            a.positional << args[i];
-        }
-    }
-    if (a.dir.isEmpty() && a.positional.value(0) != QLatin1String("init")) {
-        const auto path = store::EngineConfig().aliasPath(QStringLiteral("Korvane"));
-        if (!path) throw UsageError("no se indicó --dir y el alias Korvane no está registrado");
-        a.dir = *path;
-    }
-    return a;
-}
-
 void expectCount(const Arguments& a, int n) {
     if (a.positional.size() != n) throw UsageError("cantidad de argumentos incorrecta");
 }
 
-int init(const Arguments& a, QTextStream& out) {
+int init(const Arguments& a, QTextStream& out, QTextStream&) {
     expectCount(a, 2);
     store::initDatabase(a.positional[1]);
     out << "Base de datos creada en " << a.positional[1] << "\n";
     return 0;
 }
 
-int importTable(const Arguments& a, QTextStream& out) {
+int importTable(const Arguments& a, QTextStream& out, QTextStream&) {
     expectCount(a, 3);
     const store::TableDef& def = store::tableDef(a.positional[1]);
     QFile f(a.positional[2]);
     if (!f.open(QIODevice::ReadOnly))
         throw store::EngineError(QStringLiteral("No se puede leer %1.").arg(a.positional[2]));
-    store::Database db(a.dir, store::Database::Checks::Off);
+    store::Database db(a.dir(), store::Database::Checks::Off);
     db.open();
     store::importCsv(db, def, f.readAll());
     out << "Tabla " << def.name << " reemplazada.\n";
     return 0;
 }
 
-int exportTable(const Arguments& a, QTextStream& out) {
+int exportTable(const Arguments& a, QTextStream& out, QTextStream&) {
     expectCount(a, 2);
     const store::TableDef& def = store::tableDef(a.positional[1]);
-    store::Database db(a.dir);
+    store::Database db(a.dir());
     db.open();
     const QByteArray data = store::exportCsv(db, def);
     out.flush();
@@ -90,9 +62,9 @@ int exportTable(const Arguments& a, QTextStream& out) {
 }
 
 // Loads the general parameters as the program does when it opens the database.
-int parameters(const Arguments& a, QTextStream& out) {
+int parameters(const Arguments& a, QTextStream& out, QTextStream&) {
     expectCount(a, 1);
-    store::Database db(a.dir);
+    store::Database db(a.dir());
     db.open();
     store::Table table(db, store::tableDef(QStringLiteral("TParametros")));
     table.open();
@@ -105,20 +77,55 @@ int parameters(const Arguments& a, QTextStream& out) {
 
 } // namespace
 
-int run(const QStringList& args, QTextStream& out, QTextStream& err) {
-    static const std::map<QString, std::function<int(const Arguments&, QTextStream&)>> commands = {
-        {QStringLiteral("init"), init},
-        {QStringLiteral("importar"), importTable},
-        {QStringLiteral("exportar-tabla"), exportTable},
-        {QStringLiteral("parametros"), parameters},
+Arguments::Arguments(const QStringList& args, const QStringList& flags) {
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        if (!arg.startsWith(QLatin1String("--")) || arg.size() == 2) {
+            positional << arg;
+        } else if (flags.contains(arg)) {
+            options.insert(arg, QString());
+        } else {
+            if (i + 1 >= args.size())
+                throw UsageError("falta el valor después de " + arg.toStdString());
+            options.insert(arg, args[++i]);
+        }
+    }
+}
+
+QString Arguments::dir() const {
+    if (const auto it = options.find(QStringLiteral("--dir")); it != options.end()) return *it;
+    const auto path = store::EngineConfig().aliasPath(QStringLiteral("Korvane"));
+    if (!path) throw UsageError("no se indicó --dir y el alias Korvane no está registrado");
+    return *path;
+}
+
+std::optional<QString> Arguments::option(const QString& name) const {
+    const auto it = options.find(name);
+    if (it == options.end()) return std::nullopt;
+    return *it;
+}
+
+std::map<QString, Command>& registry() {
+    static std::map<QString, Command> commands = {
+        {QStringLiteral("init"), {init, {}, ""}},
+        {QStringLiteral("importar"), {importTable, {}, ""}},
+        {QStringLiteral("exportar-tabla"), {exportTable, {}, ""}},
+        {QStringLiteral("parametros"), {parameters, {}, ""}},
     };
+    return commands;
+}
+
+int run(const QStringList& args, QTextStream& out, QTextStream& err) {
+    const std::map<QString, Command>& commands = registry();
     try {
         if (args.isEmpty()) throw UsageError("falta el comando");
         const auto it = commands.find(args.first());
         if (it == commands.end()) throw UsageError("comando desconocido");
-        return it->second(parse(args), out);
+        return it->second.run(Arguments(args, it->second.flags), out, err);
     } catch (const UsageError& e) {
         err << "tramvel-admin: " << e.what() << "\n" << kUsage;
+        for (const auto& [name, command] : commands)
+            err << command.usage;
     } catch (const store::EngineError& e) {
         err << "tramvel-admin: " << e.message() << "\n";
     } catch (const std::exception& e) {

@@ -1,9 +1,52 @@
 #pragma once
 
+#include <QMap>
 #include <QStringList>
 #include <QTextStream>
 
+#include <functional>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+
 namespace admin {
+
+// A wrong command line; the message is followed by the usage text.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The words of a command line: positional words (the command first) and "--name value"
+// options; the names listed in `flags` take no value.
+struct Arguments {
+    Arguments(const QStringList& args, const QStringList& flags);
+    // The value of --dir, else the directory of the registered alias.
+    QString dir() const;
+    std::optional<QString> option(const QString& name) const;
+    bool flag(const QString& name) const { return options.contains(name); }
+
+    QStringList positional;
+    QMap<QString, QString> options;
+};
+
+struct Command {
+    // Writes results to `out` and may write notes to `err`; returns the exit status.
+    std::function<int(const Arguments&, QTextStream& out, QTextStream& err)> run;
+    QStringList flags;
+    const char* usage; // usage lines, each ending in "\n"
+};
+
+// The commands of each subsystem live in their own admin/*.cpp file and register themselves
+// with a namespace-scope Registration object.
+std::map<QString, Command>& registry();
+
+struct Registration {
+    Registration(const QString& name, Command command) {
+        registry().emplace(name, std::move(command));
+    }
+};
 
 // Runs one command line of tramvel-admin; returns the exit status. Results go to `out`,
 // Spanish messages to `err`.

@@ -42,6 +42,15 @@ public:
                               QString(text).replace(QLatin1Char('\r'), QLatin1Char('\n')));
     }
     void beep() override { QApplication::beep(); }
+    // Replaced by the notice and confirmation screens.
+    void notice(ports::Notice which) override {
+        error(QString::fromLatin1(ports::noticeName(which)));
+    }
+    bool confirm(ports::Confirmation which) override {
+        return message(QStringLiteral("VREL - Atención"),
+                       QString::fromLatin1(ports::confirmationName(which)),
+                       Buttons::OkCancel) == Answer::Ok;
+    }
 };
 
 } // namespace

@@ -7,9 +7,18 @@
 
 namespace store {
 
+namespace {
+
+const ports::Clock& systemClock() {
+    static const ports::SystemClock clock;
+    return clock;
+}
+
+} // namespace
+
 TDModulo::TDModulo(ports::Dialogs& dialogs, QString programDir, EngineConfig config)
-    : dialogs_(dialogs), programDir_(std::move(programDir)), config_(std::move(config)),
-      statements(database_) {
+    : dialogs_(dialogs), clock_(&systemClock()), programDir_(std::move(programDir)),
+      config_(std::move(config)), statements(database_) {
     createTables();
     DataModuleCreate();
 }

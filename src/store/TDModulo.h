@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ports/Clock.h"
 #include "ports/Dialogs.h"
 #include "store/Database.h"
 #include "store/EngineConfig.h"
@@ -46,11 +47,16 @@ public:
     Database& database() { return database_; }
     const EngineConfig& config() const { return config_; }
     ports::Dialogs& dialogs() { return dialogs_; }
+    // Today's date for every rule; the machine's date unless a caller fixes it.
+    const ports::Clock& clock() const { return *clock_; }
+    void setClock(const ports::Clock& clock) { clock_ = &clock; }
     // The table components, in the order the open-all operation opens them.
     const std::vector<Table*>& openOrder() const { return openOrder_; }
     Table& table(const QString& component) const;
 
     bool Validacion_activa = false;
+    // Allows the missing-valuation notice to be shown once after the vehicle data changed.
+    bool Aviso_avaluo_pendiente = false;
     Parameters parametros;
 
     std::unique_ptr<Table> TAgentes, TDecl_juradas, TIntervinientes, TIntervinientes_temp, TMeses,
@@ -63,6 +69,7 @@ private:
     void linkMasters();
 
     ports::Dialogs& dialogs_;
+    const ports::Clock* clock_;
     QString programDir_;
     EngineConfig config_;
     Database database_;
