@@ -5,6 +5,7 @@
 #include "store/Database.h"
 #include "store/EngineConfig.h"
 #include "store/Parameters.h"
+#include "store/RuleSet.h"
 #include "store/Statements.h"
 #include "store/Table.h"
 
@@ -54,6 +55,20 @@ public:
     const std::vector<Table*>& openOrder() const { return openOrder_; }
     Table& table(const QString& component) const;
 
+    // Installs a subsystem's rules (constructed over this module) and keeps them alive.
+    template <class Rules, class... Args> Rules& install(Args&&... args) {
+        auto rules = std::make_unique<Rules>(*this, std::forward<Args>(args)...);
+        Rules& ref = *rules;
+        rules_.push_back(std::move(rules));
+        return ref;
+    }
+    // The installed rule set of that type, or null.
+    template <class Rules> Rules* rules() const {
+        for (const auto& r : rules_)
+            if (auto* found = dynamic_cast<Rules*>(r.get())) return found;
+        return nullptr;
+    }
+
     bool Validacion_activa = false;
     // Allows the missing-valuation notice to be shown once after the vehicle data changed.
     bool Aviso_avaluo_pendiente = false;
@@ -80,6 +95,7 @@ public:
 private:
     std::vector<Table*> openOrder_;
     std::vector<Table*> closeOrder_;
+    std::vector<std::unique_ptr<RuleSet>> rules_;
 };
 
 } // namespace store
