@@ -110,8 +110,15 @@ Amount Convertir_moneda_actualizada(store::TDModulo& dm, const QString& moneda_o
         y = updated.value;
     }
 
-    if (moneda_destino != vigente)
-        y = (1.0L / quoteInForce(dm, moneda_destino, fecha_destino)) * static_cast<long double>(y);
+    if (moneda_destino != vigente) {
+        const long double quote = quoteInForce(dm, moneda_destino, fecha_destino);
+        if (quote == 0)
+            return Amount::failure(kSinCotizacion,
+                                   QStringLiteral("NO EXISTE COTIZACIÓN DE LA MONEDA %1 AL %2.")
+                                       .arg(moneda_destino.trimmed(),
+                                            fecha_destino.toString(QStringLiteral("dd/MM/yyyy"))));
+        y = (1.0L / quote) * static_cast<long double>(y);
+    }
     return Amount{y, {}, 0};
 }
 

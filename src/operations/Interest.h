@@ -27,6 +27,9 @@ struct Amount {
 inline constexpr int kSinCoeficiente = -36;
 inline constexpr int kVariosCoeficientes = -37;
 inline constexpr int kImporteNegativo = -41;
+// The destination currency has no quote (or a quote of 0) at the destination date, so the
+// amount cannot be expressed in it.
+inline constexpr int kSinCotizacion = -42;
 
 // Whole days from `a` to `b`. Callers pass `b` on or after `a`.
 int Dias_entre_fechas(const QDate& a, const QDate& b);
@@ -41,7 +44,8 @@ Amount Actualizar_por_indices(store::TDModulo& dm, double importe, const QDate& 
 // `importe`, owed in moneda_origen at fecha_origen, expressed in moneda_destino at
 // fecha_destino: brought to the current currency with the origin quote, updated by indices
 // when fecha_origen is before fecha_destino, and divided by the destination quote. Fails
-// with -41 for a negative amount and passes on the failure of the update by indices.
+// with -41 for a negative amount, with -42 when the destination currency has no quote, and
+// passes on the failure of the update by indices.
 Amount Convertir_moneda_actualizada(store::TDModulo& dm, const QString& moneda_origen,
                                     const QString& moneda_destino, const QDate& fecha_origen,
                                     double importe, const QDate& fecha_destino);

@@ -88,6 +88,9 @@ void TDModulo::linkMasters() {
         if (!d.masterTable.isEmpty())
             t->setMaster(&table(d.masterTable), d.linkFields, d.linkFields);
     }
+    // The operation being entered reads its activity among the activities in force for its
+    // date, which is the view of TActividades while an operation is entered.
+    TOperaciones_temp->setLookupSource(TActividades.get());
 }
 
 Table& TDModulo::table(const QString& component) const {

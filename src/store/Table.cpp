@@ -297,26 +297,39 @@ void Table::refresh() {
 
 // ---- derived fields -----------------------------------------------------------------
 
+void Table::setLookupSource(const Table* source) {
+    std::erase_if(lookupSources_, [source](const Table* t) { return &t->def_ == &source->def_; });
+    lookupSources_.push_back(source);
+}
+
 Value Table::lookupValue(std::size_t i) {
     const LookupDef& l = def_.lookups[i];
     const Value key = buffer_[static_cast<std::size_t>(field(l.keyField).index())];
     if (key.isNull()) return {};
-    if (lookupStmts_.size() < def_.lookups.size()) lookupStmts_.resize(def_.lookups.size());
+    const TableDef& src = tableDef(l.sourceTable);
+    std::vector<Value> binds{key};
+    QString view = QStringLiteral("1");
+    for (const Table* source : lookupSources_)
+        if (&source->def_ == &src) view = source->viewWhere(binds);
+    QStringList order;
+    for (const QString& c : src.orderColumns(src.indexInUse))
+        order << quoteIdentifier(c);
+    order << QStringLiteral("rowid");
+    const QString sql =
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? AND (%4) ORDER BY %5 LIMIT 1")
+            .arg(quoteIdentifier(l.result), db_.qualifiedName(src), quoteIdentifier(l.sourceKey),
+                 view, order.join(QStringLiteral(", ")));
+    if (lookupStmts_.size() < def_.lookups.size()) {
+        lookupStmts_.resize(def_.lookups.size());
+        lookupSql_.resize(def_.lookups.size());
+    }
     auto& st = lookupStmts_[i];
-    if (!st) {
-        const TableDef& src = tableDef(l.sourceTable);
-        QStringList order;
-        for (const QString& c : src.orderColumns(src.indexInUse))
-            order << quoteIdentifier(c);
-        order << QStringLiteral("rowid");
-        st = std::make_unique<Statement>(
-            db_.connection(src.group),
-            QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY %4 LIMIT 1")
-                .arg(quoteIdentifier(l.result), db_.qualifiedName(src),
-                     quoteIdentifier(l.sourceKey), order.join(QStringLiteral(", "))));
+    if (!st || lookupSql_[i] != sql) {
+        st = std::make_unique<Statement>(db_.connection(src.group), sql);
+        lookupSql_[i] = sql;
     }
     st->reset();
-    st->bind(1, key);
+    st->bindAll(binds);
     Value v = st->step() ? st->column(0) : Value();
     st->reset();
     if (v.isNull()) return v;
@@ -326,6 +339,11 @@ Value Table::lookupValue(std::size_t i) {
         return Value(text);
     }
     return l.kind == FieldKind::Float ? Value(v.asFloat()) : Value(v.asInt());
+}
+
+void Table::recalculate() {
+    requireOpen();
+    computeDerived();
 }
 
 void Table::computeLookups() {

@@ -68,6 +68,8 @@ public:
     void flush();
     // Re-reads the view, keeping the cursor on the same row when it is still there.
     void refresh();
+    // Recomputes the lookup and calculated fields of the current row.
+    void recalculate();
 
     std::vector<Field*> fields() const;
     Field& field(const QString& name) const; // any letter case; throws when unknown
@@ -84,6 +86,10 @@ public:
     const QString& filterText() const { return filterText_; }
     void setFiltered(bool on);
     bool isFiltered() const { return filtered_; }
+
+    // Lookup fields whose source is `source`'s table read only the rows of its current view
+    // (its filter and master link), as a lookup list bound to that dataset does.
+    void setLookupSource(const Table* source);
 
     // Follows `master`: shows only rows whose link fields equal the master's current row.
     void setMaster(Table* master, const QStringList& detailFields, const QStringList& masterFields);
@@ -149,6 +155,8 @@ private:
     std::vector<Table*> details_;
     std::unique_ptr<Statement> rowStmt_;
     std::vector<std::unique_ptr<Statement>> lookupStmts_;
+    std::vector<QString> lookupSql_; // the text each cached lookup statement was prepared from
+    std::vector<const Table*> lookupSources_;
     int depth_ = 0; // guards re-entrant derived-field computation
 };
 

@@ -106,6 +106,9 @@ TEST(InterestConversion, CurrencyCoefficientAndDailyRates) {
         {"same dates apply the quotes only", "", "01/01/2020,0.1\n", "A", "U", U, 1.0, U, 2500.0},
         {"origin after destination takes no coefficient", "", "01/01/1991,0.1\n", "A", "$",
          d(15, 2, 1991), 1.0, d(10, 2, 1991), 5000.0},
+        {"destination currency without a quote at the destination", "", "01/01/2020,0.1\n", "$",
+         "U", D, 1.0, d(1, 1, 1990), -42, -42,
+         "NO EXISTE COTIZACIÓN DE LA MONEDA U AL 01/01/1990."},
         {"negative amount", "01/03/1991,2\n", "01/01/2020,0.1\n", "$", "$", D, -1.0, U, -41, -41,
          "IMPORTE NEGATIVO."},
     };
