@@ -24,6 +24,16 @@ TDModulo::TDModulo(ports::Dialogs& dialogs, QString programDir, EngineConfig con
 }
 
 TDModulo::~TDModulo() {
+    // A row still being edited is dropped, never written as a side effect of closing its
+    // master table on the way out; with the validation off no rule runs while it goes.
+    Validacion_activa = false;
+    for (Table* t : closeOrder_) {
+        try {
+            t->cancel();
+        } catch (...) {
+            // The connection is closing anyway; the row was never posted.
+        }
+    }
     for (Table* t : closeOrder_)
         t->close();
     TMarcas_Modelos->close();

@@ -1,4 +1,5 @@
 // tramvel-admin as office staff run it: init, import and export of tables.
+#include "fixtures/AdminRun.h"
 #include "fixtures/TestDatabase.h"
 #include "store/Catalog.h"
 #include "store/Crypto.h"
@@ -13,18 +14,10 @@
 
 namespace {
 
-struct AdminRun {
-    int status;
-    QByteArray out;
-    QString err;
-};
+using fixtures::AdminRun;
 
 AdminRun admin(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(TRAMVEL_ADMIN_BIN), args);
-    p.waitForFinished(60000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
-            QString::fromUtf8(p.readAllStandardError())};
+    return fixtures::runAdmin(args);
 }
 
 QString writeTemp(const QTemporaryDir& dir, const QString& name, const QByteArray& data) {

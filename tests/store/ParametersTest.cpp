@@ -1,4 +1,5 @@
 // The general parameters loaded at every opening, and the discard of rows never accepted.
+#include "fixtures/AdminRun.h"
 #include "fixtures/TestDatabase.h"
 #include "store/TDModulo.h"
 
@@ -129,23 +130,19 @@ TEST(Parameters, AdminPrintsWhatTheProgramLoads) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(withValue("MONEDA_VIGENTE", "PES"));
     f.close();
-    QProcess p;
-    p.start(TRAMVEL_ADMIN_BIN, {"importar", "TParametros", csv, "--dir", db.dir()});
-    p.waitForFinished();
-    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    p.start(TRAMVEL_ADMIN_BIN, {"parametros", "--dir", db.dir()});
-    p.waitForFinished();
-    EXPECT_EQ(p.exitCode(), 0);
-    EXPECT_EQ(p.readAllStandardOutput(),
-              "CANT_ANIO_LIQUIDABLES=20\nCANT_ANIO_POR_AVALUO=10\n"
-              "PORCENTAJE_MINIMO_LEGAL=0.5\nCORRIMIENTO_VENCIMIENTO=15\n"
-              "MONEDA_VIGENTE=PES\nFECHA_HASTA_COEFICIENTE=01/04/1991\n");
+    const fixtures::AdminRun imported =
+        fixtures::runAdmin({"importar", "TParametros", csv, "--dir", db.dir()});
+    ASSERT_EQ(imported.status, 0) << imported.err.toStdString();
+    const fixtures::AdminRun listed = fixtures::runAdmin({"parametros", "--dir", db.dir()});
+    EXPECT_EQ(listed.status, 0);
+    EXPECT_EQ(listed.out, "CANT_ANIO_LIQUIDABLES=20\nCANT_ANIO_POR_AVALUO=10\n"
+                          "PORCENTAJE_MINIMO_LEGAL=0.5\nCORRIMIENTO_VENCIMIENTO=15\n"
+                          "MONEDA_VIGENTE=PES\nFECHA_HASTA_COEFICIENTE=01/04/1991\n");
 
     db.load("TParametros", withValue("CANT_ANIO_POR_AVALUO", "diez"));
-    p.start(TRAMVEL_ADMIN_BIN, {"parametros", "--dir", db.dir()});
-    p.waitForFinished();
-    EXPECT_EQ(p.exitCode(), 1);
-    EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains("CANT_ANIO_POR_AVALUO"));
+    const fixtures::AdminRun refused = fixtures::runAdmin({"parametros", "--dir", db.dir()});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_TRUE(refused.err.contains("CANT_ANIO_POR_AVALUO"));
 }
 
 TEST(DiscardUnaccepted, RemovesOnlyRowsMarkedN) {
