@@ -1,5 +1,6 @@
 // Field and row rules of the operation being entered and of the committed operations.
 #include "fixtures/OperationEntry.h"
+#include "operations/CharClasses.h"
 #include "store/TDModulo.h"
 
 #include <gtest/gtest.h>
@@ -247,4 +248,20 @@ TEST(ScratchOperations, KeyViolationIsRefusedWithANoticeAndOtherErrorsPassOn) {
                  store::Abort);
     EXPECT_NO_THROW(e.rules->TOperaciones_tempPostError(e.op(), store::EngineError("otro")));
     EXPECT_TRUE(static_cast<bool>(e.op().onEditError));
+}
+
+TEST(CharClasses, DigitsAndUpperCaseLettersOnly) {
+    struct Case {
+        const char* text;
+        bool digits, letters;
+    };
+    const Case cases[] = {{"", true, true},        {"0123456789", true, false},
+                          {"ABCXYZ", false, true}, {"abc", false, false},
+                          {"Ñ", false, false},     {"A B", false, false},
+                          {"12a", false, false},   {"١٢", false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(operations::Solo_digitos(QString::fromUtf8(c.text)), c.digits);
+        EXPECT_EQ(operations::Solo_letras(QString::fromUtf8(c.text)), c.letters);
+    }
 }
