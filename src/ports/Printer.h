@@ -1,0 +1,25 @@
+#pragma once
+
+namespace reports {
+struct Document;
+}
+
+namespace ports {
+
+// What the program asks of the printing side: a laid-out report to the default printer, or
+// shown in the preview window. The program implements it with Qt's printing and a preview
+// window; tests with a fake that keeps the documents.
+class Printer {
+public:
+    virtual ~Printer() = default;
+    // One copy to the default printer while a progress window shows. With no printer
+    // installed the document is written as a PDF into the "impresiones" folder of the
+    // database directory and the user is told where. Returns false when nothing came out;
+    // the user has then been told why. Never a silent no-op.
+    virtual bool print(const reports::Document& document) = 0;
+    // The modal preview, from which the user may page, zoom, print and save as PDF; returns
+    // when the user closes it.
+    virtual void preview(const reports::Document& document) = 0;
+};
+
+} // namespace ports

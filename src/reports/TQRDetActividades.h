@@ -1,0 +1,18 @@
+#pragma once
+
+#include "reports/engine/Report.h"
+
+namespace store {
+class Table;
+}
+
+namespace reports {
+
+// The listing of the taxed acts: one framed line per row of the activities table, in the
+// table's current order and filter.
+class TQRDetActividades : public Report {
+public:
+    explicit TQRDetActividades(store::Table& TActividades);
+};
+
+} // namespace reports

@@ -1,0 +1,246 @@
+#include "reports/TQRReport_Compro.h"
+
+#include "ports/Printer.h"
+#include "reports/Letterhead.h"
+#include "reports/amounts/AmountTexts.h"
+#include "reports/engine/Builder.h"
+#include "store/TDModulo.h"
+
+namespace reports {
+
+namespace {
+
+const QString kMoney = QStringLiteral("$ #,##0.00");
+const QColor kGrey(200, 200, 200);
+
+} // namespace
+
+TQRReport_Compro::TQRReport_Compro(store::TDModulo& dm)
+    : Report(QStringLiteral("QRReport_Compro")), dm_(dm) {
+    title = QStringLiteral("Comprobante de Retención");
+    store::Statements& st = dm.statements;
+    DataSet& agente = bind(*dm.TAgentes);
+    DataSet& rep = bind(st.QRep_Comprobante, QStringLiteral("QRep_Comprobante"));
+    DataSet& marca = bind(st.QDescript_mar_modelo, QStringLiteral("QDescript_mar_modelo"));
+    comprobante_ = &rep;
+    const double w = pageWidth();
+    ItemBuilder ib;
+    const TextStyle normal = textStyle(9);
+    const TextStyle bold = textStyle(9, true);
+    const TextStyle heading = textStyle(10, true, Qt::AlignLeft, true);
+
+    // Page header: the authority, the receipt number and the agent.
+    Band& header = pageHeader(84);
+    addLetterhead(header, w);
+    QRLPara = &ib.namedLabel(header, QStringLiteral("QRLPara"), QRectF(120, 0, 70, 5),
+                             QStringLiteral("Copia"), textStyle(9, true, Qt::AlignRight));
+    addPageNumber(header, 5.5);
+    addAgentTitle(header, 15, w);
+    ib.label(header, QRectF(0, 20.5, w, 5), QStringLiteral("Registro del Automotor "),
+             textStyle(10, false, Qt::AlignHCenter));
+    ib.label(header, QRectF(130, 27, 60, 4), QStringLiteral("Número de Comprobante"),
+             textStyle(8, false, Qt::AlignHCenter));
+    ib.box(header, QRectF(0, 31.5, 125, 10));
+    ib.label(header, QRectF(0, 31.5, 125, 10), QStringLiteral("Comprobante de Retención"),
+             textStyle(14, true, Qt::AlignHCenter));
+    ib.box(header, QRectF(130, 31.5, 60, 10), kGrey);
+    QRLComprobante =
+        &ib.namedLabel(header, QStringLiteral("QRLComprobante"), QRectF(130, 31.5, 60, 10),
+                       QStringLiteral("0000000000"), textStyle(14, true, Qt::AlignHCenter));
+    ib.label(header, QRectF(0, 45, 40, 5), QStringLiteral("Agente"), heading);
+    for (const double y : {51.0, 57.0, 63.0, 69.0})
+        ib.box(header, QRectF(0, y, w, 6));
+    ib.label(header, QRectF(2, 51.5, 30, 5), QStringLiteral("Razón Social : "), normal);
+    ib.data(header, QRectF(32, 51.5, 156, 5), agente, QStringLiteral("Razon_Social"), bold);
+    ib.label(header, QRectF(2, 57.5, 20, 5), QStringLiteral("C.U.I.T. :"), normal);
+    ib.data(header, QRectF(22, 57.5, 36, 5), agente, QStringLiteral("Cuit"), normal);
+    ib.label(header, QRectF(60, 57.5, 30, 5), QStringLiteral("Sujeto/Actividad:"), normal);
+    ib.data(header, QRectF(90, 57.5, 98, 5), agente, QStringLiteral("Cod_Actividad_Look"), normal);
+    ib.label(header, QRectF(2, 63.5, 32, 5), QStringLiteral("Domicilio Fiscal : "), normal);
+    ib.data(header, QRectF(34, 63.5, 154, 5), agente, QStringLiteral("Domicilio_Fiscal"), normal);
+    ib.label(header, QRectF(2, 69.5, 20, 5), QStringLiteral("C. Postal : "), normal);
+    ib.data(header, QRectF(22, 69.5, 18, 5), agente, QStringLiteral("CP_Fiscal"), normal);
+    ib.label(header, QRectF(42, 69.5, 20, 5), QStringLiteral("Localidad : "), normal);
+    ib.data(header, QRectF(62, 69.5, 60, 5), agente, QStringLiteral("Localidad_Fiscal"), normal);
+    ib.label(header, QRectF(124, 69.5, 20, 5), QStringLiteral("Provincia :"), normal);
+    ib.data(header, QRectF(144, 69.5, 44, 5), agente, QStringLiteral("Provincia_Fiscal"), normal);
+    ib.label(header, QRectF(0, 78, 80, 5), QStringLiteral("Detalles de las operaciones"), heading);
+
+    // The operation block, printed for the operation row only.
+    SubDetail& block = addSubDetail(QStringLiteral("QRSubDetail1"), rep, 68);
+    block.beforePrint = [this](Band&, bool& printBand) { QRSubDetail1BeforePrint(printBand); };
+    ib.label(block, QRectF(0, 0, 30, 5), QStringLiteral("N° de Recibo:"), normal);
+    ib.data(block, QRectF(30, 0, 40, 5), rep, QStringLiteral("NUMERO_RECIBO"), bold);
+    ib.label(block, QRectF(0, 5.5, 30, 5), QStringLiteral("Código Actividad:"), normal);
+    ib.data(block, QRectF(30, 5.5, 18, 5), rep, QStringLiteral("CODIGO_ACTIVIDAD"), bold);
+    QRLDescActividad = &ib.namedLabel(block, QStringLiteral("QRLDescActividad"),
+                                      QRectF(50, 5.5, 140, 5), QString(), normal);
+    QRLDescActividad->wordWrap = true;
+    QRLDescActividad->stretch = true;
+    ib.label(block, QRectF(0, 11, 30, 5), QStringLiteral("Tipo Automotor:"), normal);
+    QRLDESC_TIPO_AUTOMOTOR =
+        &ib.namedLabel(block, QStringLiteral("QRLDESC_TIPO_AUTOMOTOR"), QRectF(30, 11, 73, 5),
+                       QStringLiteral("QRLDESC_TIPO_AUTOMOTOR"), normal);
+    ib.label(block, QRectF(105, 11, 27, 5), QStringLiteral("Chapa Patente:"), normal);
+    ib.data(block, QRectF(132, 11, 58, 5), rep, QStringLiteral("patente"), normal);
+    ib.label(block, QRectF(0, 16.5, 30, 5), QStringLiteral("Marca/Modelo:"), normal);
+    ib.data(block, QRectF(30, 16.5, 160, 5), marca, QStringLiteral("descripcion"), normal);
+    ib.label(block, QRectF(0, 22, 30, 5), QStringLiteral("Año Fabricación:"), normal);
+    ib.data(block, QRectF(30, 22, 20, 5), rep, QStringLiteral("ANIO_FABRICACION"), normal);
+    ib.label(block, QRectF(105, 22, 27, 5), QStringLiteral("Peso:"), normal);
+    ib.data(block, QRectF(132, 22, 30, 5), rep, QStringLiteral("PESO"), normal);
+
+    const TextStyle small = textStyle(8.5);
+    ib.box(block, QRectF(0, 28, w, 6));
+    ib.label(block, QRectF(2, 28.5, 30, 5), QStringLiteral("Fecha Operación :"), small);
+    ib.data(block, QRectF(32, 28.5, 26, 5), rep, QStringLiteral("FECHA_OPERACION"), small);
+    ib.label(block, QRectF(62, 28.5, 33, 5), QStringLiteral("Fecha Vencimiento :"), small);
+    ib.data(block, QRectF(95, 28.5, 26, 5), rep, QStringLiteral("FECHA_CADUCIDAD"),
+            textStyle(8.5, true));
+    ib.label(block, QRectF(126, 28.5, 36, 5), QStringLiteral("Fecha Actualización :"), small);
+    ib.data(block, QRectF(162, 28.5, 26, 5), rep, QStringLiteral("FECHA_ACTUALIZACION"), small);
+
+    // The amounts in three rows of three.
+    struct Amount {
+        const char* caption;
+        const char* field;
+        const char* mask;
+        bool bold;
+    };
+    const Amount amounts[3][3] = {
+        {{"Importe de Operación:", "Base_Imponible", "$ #,##0.00", false},
+         {"Alicuota:", "Alicuota", "0.00%", false},
+         {"Mínimo Legal:", "MINIMO", "$ #,##0.00", false}},
+        {{"Impuesto Sellos:", "Impuesto_sellos", "$ #,##0.00", false},
+         {"Intereses:", "INTERESES", "$ #,##0.00", false},
+         {"Complemento al Mínimo:", "COMPLEMENTO_MINIMO", "$ #,##0.00", false}},
+        {{"Recargo x Mora:", "RECARGO_X_MORA", "$ #,##0.00", false},
+         {"Total Retenido:", "TOTAL_IMPUESTO_RETENIDO", "$ #,##0.00", true},
+         {nullptr, nullptr, nullptr, false}},
+    };
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col) {
+            const Amount& a = amounts[row][col];
+            if (!a.caption) continue;
+            const double x = col * 64.0;
+            const double y = 36 + row * 5.5;
+            ib.label(block, QRectF(x, y, 37, 5), QString::fromUtf8(a.caption), small);
+            ib.data(block, QRectF(x + 37, y, 25, 5), rep, QString::fromLatin1(a.field),
+                    textStyle(8.5, a.bold, Qt::AlignRight), QString::fromLatin1(a.mask));
+        }
+    ib.label(block, QRectF(0, 55, 60, 5), QStringLiteral("Partes Intervinientes"), heading);
+    ib.box(block, QRectF(0, 61, w, 6), kGrey);
+    ib.label(block, QRectF(2, 61.5, 106, 5), QStringLiteral("Razón Social"), bold);
+    ib.label(block, QRectF(110, 61.5, 40, 5), QStringLiteral("Tipo Documento"),
+             textStyle(9, true, Qt::AlignHCenter));
+    ib.label(block, QRectF(152, 61.5, 38, 5), QStringLiteral("Número"), bold);
+
+    // One line per party.
+    Band& party = block.addChild(QStringLiteral("ChildBand1"), 5.5);
+    party.beforePrint = [&rep](Band&, bool& printBand) {
+        printBand = rep.value(QStringLiteral("ORDEN")).asInt() == 2;
+    };
+    ib.data(party, QRectF(2, 0.25, 106, 5), rep, QStringLiteral("RAZON_SOCIAL"), normal);
+    ib.data(party, QRectF(110, 0.25, 40, 5), rep, QStringLiteral("TIPO_DOC"),
+            textStyle(9, false, Qt::AlignHCenter));
+    ib.data(party, QRectF(152, 0.25, 38, 5), rep, QStringLiteral("CUIT"), normal);
+
+    // The total in figures and in words, and room for signature and seal.
+    Band& total = summary(38);
+    ib.label(total, QRectF(0, 5, 85, 7), QStringLiteral("Total Retenido :_____________________"),
+             textStyle(10));
+    ib.data(total, QRectF(85, 5, 70, 7), rep, QStringLiteral("TOTAL_IMPUESTO_RETENIDO"),
+            textStyle(12, true), kMoney);
+    ib.label(total, QRectF(0, 15, 22, 5), QStringLiteral("Son Pesos :"), normal);
+    QRLMontoLetras = &ib.namedLabel(total, QStringLiteral("QRLMontoLetras"), QRectF(22, 15, 168, 5),
+                                    QStringLiteral("Son Pesos :"), normal);
+    QRLMontoLetras->wordWrap = true;
+    QRLMontoLetras->stretch = true;
+    ib.label(total, QRectF(95, 31, 95, 5),
+             QStringLiteral("Firma y Sello :__________________________"), normal);
+}
+
+void TQRReport_Compro::QRSubDetail1BeforePrint(bool& printBand) {
+    const DataSet& rep = *comprobante_;
+    if (rep.value(QStringLiteral("ORDEN")).asInt() != 1) {
+        printBand = false;
+        return;
+    }
+    // Positions the activities on the act. The index in use begins with the kind of act, so
+    // the search goes by the code column. The first row of a code may be of another period
+    // when the table is not restricted to the operation's date (the entry screen restricts
+    // it); the description in force at that date, as the statement joined it, prints then.
+    const store::Value code = rep.value(QStringLiteral("CODIGO_ACTIVIDAD"));
+    store::Table& actividades = *dm_.TActividades;
+    const QDate date = rep.value(QStringLiteral("FECHA_OPERACION")).asDate();
+    const std::int64_t period = date.year() * 100 + date.month();
+    const auto inForce = [&actividades, period] {
+        const store::Value until = actividades.field(QStringLiteral("Periodo_hasta")).value();
+        return actividades.field(QStringLiteral("Periodo_desde")).asInt() <= period &&
+               (until.isNull() || until.asInt() >= period);
+    };
+    const bool found = actividades.locate(QStringLiteral("Codigo_actividad"), code) && inForce();
+    QRLDescActividad->setCaption(found ? actividades.field(QStringLiteral("Descripcion")).asText()
+                                       : rep.value(QStringLiteral("DES_ACT")).asText());
+
+    store::Query& tipo = dm_.statements.QDesc_tipo_automotor;
+    tipo.close();
+    tipo.setParam(0, rep.value(QStringLiteral("TIPO_AUTOMOTOR")));
+    tipo.open();
+    QRLDESC_TIPO_AUTOMOTOR->setCaption(
+        tipo.isEmpty() ? QString() : tipo.value(QStringLiteral("descripcion")).asText());
+}
+
+bool printReceipt(store::TDModulo& dm, ports::Printer& printer) {
+    store::Table& op = *dm.TOperaciones_temp;
+    const store::Value agent = dm.TAgentes->field(QStringLiteral("Agente_id")).value();
+    const store::Value operation = op.field(QStringLiteral("Operacion_id")).value();
+    const QDate date = op.field(QStringLiteral("Fecha_operacion")).asDate();
+    const QString number = QStringLiteral("%1").arg(
+        op.field(QStringLiteral("Numero_comprobante")).asInt(), 10, 10, QChar(u'0'));
+    const QString words =
+        Monto_en_Letras(op.field(QStringLiteral("Total_impuesto_retenido")).asFloat());
+
+    store::Statements& st = dm.statements;
+    st.QDescript_mar_modelo.close();
+    st.QDescript_mar_modelo.setParam(0, op.field(QStringLiteral("Cod_marca_modelo")).value());
+    st.QDescript_mar_modelo.open();
+    store::Query& rep = st.QRep_Comprobante;
+    rep.close();
+    for (int half = 0; half < 2; ++half) {
+        const int base = half * 6;
+        rep.setParam(base, agent);
+        rep.setParam(base + 1, operation);
+        rep.setParam(base + 2, date.year());
+        rep.setParam(base + 3, date.month());
+        rep.setParam(base + 4, date.year());
+        rep.setParam(base + 5, date.month());
+    }
+    rep.open();
+    if (rep.isEmpty()) {
+        dm.dialogs().message(QStringLiteral("Atención"),
+                             QStringLiteral("No se encontró la operación para imprimir el "
+                                            "comprobante N° %1.")
+                                 .arg(number),
+                             ports::Dialogs::Buttons::Ok);
+        return false;
+    }
+
+    TQRReport_Compro report(dm);
+    report.QRLComprobante->setCaption(number);
+    const struct {
+        const char* copy;
+        const char* file;
+    } copies[] = {{"Para el/los Contribuyente/s.", "Contribuyentes"},
+                  {"Para el Agente.", "Agente"}};
+    for (const auto& c : copies) {
+        report.QRLPara->setCaption(QString::fromUtf8(c.copy));
+        report.QRLMontoLetras->setCaption(words);
+        report.title =
+            QStringLiteral("Comprobante %1 - %2").arg(number, QString::fromLatin1(c.file));
+        if (!printer.print(report.layout(dm.clock().today()))) return false;
+    }
+    return true;
+}
+
+} // namespace reports

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "ports/Printer.h"
+
+#include <QPointer>
+#include <QString>
+
+class QWidget;
+
+namespace store {
+class TDModulo;
+}
+
+namespace reports {
+
+// Printing and preview with Qt: the default printer with a progress window, or, with no
+// printer installed or a printer that refuses the job, a PDF in the "impresiones" folder of
+// the database directory, with a message that says where.
+class QtReportPrinter : public ports::Printer {
+public:
+    enum class Devices {
+        System,    // the machine's default printer, when there is one
+        NoPrinter, // as if none were installed: every print becomes a PDF file
+    };
+
+    QtReportPrinter(store::TDModulo& dm, QWidget* parent, Devices devices = Devices::System);
+
+    bool print(const reports::Document& document) override;
+    void preview(const reports::Document& document) override;
+
+private:
+    bool saveInstead(const reports::Document& document, const QString& reason);
+
+    store::TDModulo& dm_;
+    QPointer<QWidget> parent_;
+    Devices devices_;
+};
+
+} // namespace reports

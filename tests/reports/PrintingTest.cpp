@@ -1,0 +1,66 @@
+// Printing with no printer installed: each copy becomes a PDF in the database's
+// "impresiones" folder and the user is told where; nothing fails silently.
+#include "ReportTestSupport.h"
+
+#include "fixtures/TestDatabase.h"
+#include "reports/TQRReport_Compro.h"
+#include "reports/ui/QtReportPrinter.h"
+#include "store/Table.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+struct NoPrinterFixture : ::testing::Test {
+    void SetUp() override {
+        reporttest::loadReceiptRows(m.db);
+        dm = &m.create();
+        ASSERT_TRUE(dm->TOperaciones_temp->locate("Operacion_id", 10));
+        folder = QDir(dm->databaseDirectory()).filePath("impresiones");
+    }
+    QString saved(const QString& title, const QString& file) const {
+        return QStringLiteral("No hay una impresora instalada.\r\"%1\" se guardó como PDF en:\r%2")
+            .arg(title, QDir::toNativeSeparators(QDir(folder).filePath(file)));
+    }
+    fixtures::TestModule m;
+    store::TDModulo* dm = nullptr;
+    QString folder;
+};
+
+} // namespace
+
+TEST_F(NoPrinterFixture, EachCopyIsWrittenUnderItsOwnNameAndTheUserIsToldWhere) {
+    reports::QtReportPrinter printer(*dm, nullptr, reports::QtReportPrinter::Devices::NoPrinter);
+    const QString contribuyentes = "Comprobante 0000000012 - Contribuyentes";
+    const QString agente = "Comprobante 0000000012 - Agente";
+    m.dialogs.expect("Atención", saved(contribuyentes, contribuyentes + ".pdf"));
+    m.dialogs.expect("Atención", saved(agente, agente + ".pdf"));
+    ASSERT_TRUE(reports::printReceipt(*dm, printer));
+
+    const QString first = reporttest::pdfFileText(QDir(folder).filePath(contribuyentes + ".pdf"));
+    const QString second = reporttest::pdfFileText(QDir(folder).filePath(agente + ".pdf"));
+    EXPECT_TRUE(first.contains("Para el/los Contribuyente/s."));
+    EXPECT_TRUE(second.contains("Para el Agente."));
+    EXPECT_TRUE(first.contains("0000000012"));
+
+    // Printing the same receipt again keeps the earlier files.
+    m.dialogs.expect("Atención", saved(contribuyentes, contribuyentes + " (2).pdf"));
+    m.dialogs.expect("Atención", saved(agente, agente + " (2).pdf"));
+    ASSERT_TRUE(reports::printReceipt(*dm, printer));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 4);
+}
+
+TEST_F(NoPrinterFixture, AFolderThatCannotBeMadeIsToldAndThePrintReportsFailure) {
+    QFile blocker(folder); // a file where the folder should go
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    reports::QtReportPrinter printer(*dm, nullptr, reports::QtReportPrinter::Devices::NoPrinter);
+    m.dialogs.expectError(
+        QStringLiteral("No hay una impresora instalada.\r\"Comprobante 0000000012 - "
+                       "Contribuyentes\" no se pudo guardar: No se pudo crear la carpeta %1.")
+            .arg(folder));
+    EXPECT_FALSE(reports::printReceipt(*dm, printer));
+}

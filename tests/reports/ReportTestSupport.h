@@ -1,0 +1,51 @@
+#pragma once
+
+#include "ports/Printer.h"
+#include "reports/engine/Document.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace fixtures {
+class TestDatabase;
+}
+
+// Reading printed reports back as the user would: the PDF's text through pdftotext.
+namespace reporttest {
+
+// pdftotext -layout of a PDF file; pages are separated by a form feed.
+QString pdfFileText(const QString& path);
+// The document written to a temporary PDF and read back.
+QString pdfText(const reports::Document& document);
+// The pages of pdftotext's output.
+QStringList pdfPages(const QString& text);
+// Blanks collapsed, so that texts compare whatever gaps pdftotext puts between words.
+QString collapsed(const QString& text);
+// Empty when every part appears in the text after the previous one (blanks collapsed on both
+// sides); otherwise says which part is missing or out of order.
+QString missingInOrder(const QString& text, const QStringList& parts);
+// The text of every line drawn on a page, in drawing order.
+QStringList pageTexts(const reports::Document& document, int page);
+
+// Rows for receipts: agent 1 with two scratch operations of 2023-03. Operation 10 (receipt
+// 12) has two parties, a vehicle type and a brand/model; operation 11 (receipt 13) has no
+// party and a vehicle type without description. The act A1 has an old and a current period.
+void loadReceiptRows(fixtures::TestDatabase& db);
+
+// A printer that keeps every document it is given.
+class RecordingPrinter : public ports::Printer {
+public:
+    bool print(const reports::Document& document) override {
+        printed.push_back(document);
+        return result;
+    }
+    void preview(const reports::Document& document) override { previewed.push_back(document); }
+
+    bool result = true;
+    std::vector<reports::Document> printed;
+    std::vector<reports::Document> previewed;
+};
+
+} // namespace reporttest
