@@ -1,0 +1,74 @@
+#include "app/ui/Application.h"
+
+#include "app/ui/TFAcercaDe.h"
+#include "app/ui/TFAtencion.h"
+#include "app/ui/TFMensajes.h"
+#include "app/ui/TFPrincipal.h"
+#include "operations/OperationRules.h"
+#include "registers/RegisterRules.h"
+#include "registers/ui/TFActividades.h"
+#include "registers/ui/TFAgente.h"
+#include "registers/ui/TFContribuyentes.h"
+#include "registers/ui/TFPadronRetenidos.h"
+#include "store/TDModulo.h"
+
+namespace app {
+
+Application::Application(const QString& programDir, store::EngineConfig config,
+                         const ports::ArchiveTools& tools) {
+    // 1. The main window: creating it fixes the number and date formats, before the data
+    //    module reads its parameters.
+    principal_ = std::make_unique<TFPrincipal>();
+    QWidget* owner = principal_.get();
+
+    // 2. The screens created before the data module, in this order. A screen of a subsystem
+    //    still to come takes its place in the list when it lands:
+    //    TFAgente            -> principal_->setAgentScreen(*agente)
+    //    TFDeclaraciones_Mensuales -> setScreen("Administracin2", ...)
+    //    TFAlta_Declaraciones_Juradas
+    //    TFPadronRetenidos   -> setScreen("PadrondeRetenidos2", ...)
+    //    TFContribuyentes
+    mensajes_ = new TFMensajes(owner);
+    //    TFAlta_Oper         -> setScreen("Operaciones2", ...)
+    atencion_ = new TFAtencion(owner);
+    //    TFPartes, TQRDeclaracionJurada, TFNew_Operaciones, TFGenerar_Informes, TFProgresoDisco
+    dialogs_.setScreens(*atencion_, *mensajes_);
+
+    // 3. The data module: registers the database, opens every table, loads the parameters.
+    dm_ = std::make_unique<store::TDModulo>(dialogs_, programDir, std::move(config));
+    //    Each subsystem installs its rule set on the data module here. The operation rules
+    //    drive the entry and register screens once those exist (setEntryView,
+    //    setRegisterView).
+    dm_->install<operations::OperationRules>();
+    dm_->install<registers::RegisterRules>();
+    principal_->bind(*dm_, tools);
+    mensajes_->bind(*dm_);
+    atencion_->bind(*dm_);
+    //    The agent and register screens of step 2 bind to the data module as they are made,
+    //    so they are made here, once it exists.
+    auto* agente = new registers::ui::TFAgente(*dm_, owner);
+    principal_->setAgentScreen(*agente);
+    auto* contribuyentes = new registers::ui::TFContribuyentes(*dm_, owner);
+    auto* padron = new registers::ui::TFPadronRetenidos(*dm_, *contribuyentes, owner);
+    principal_->setScreen(QStringLiteral("PadrondeRetenidos2"), *padron);
+
+    // 4. The screens created after the data module, in this order:
+    //    TFReparacion        -> setDatabaseScreen("RepararBasedeDatos1", ...)
+    //    TFCopia_Respaldo    -> setDatabaseScreen("GenerarCopiadeRespaldo1", ...)
+    //    TFRecuperar_Backup  -> setScreen("RecuperarDesdeCopiadeRespaldo1", ...)
+    //    TFActualizacion_Sistema -> setUpdateScreen(...)
+    //    TFPartesOperacion
+    auto* actividades = new registers::ui::TFActividades(*dm_, owner);
+    principal_->setScreen(QStringLiteral("Informe1"), *actividades);
+    //    TQRDetActividades
+    acercaDe_ = new TFAcercaDe(owner);
+    principal_->setScreen(QStringLiteral("Acercade1"), *acercaDe_);
+    //    TFAnularComprobante, TQRReport_Compro
+    //    TFActualizoFecha    -> setDateCheck(...); "&Software Auxiliar" -> setEntryAction(...)
+    //    TQRDetSoloOperacionesNULL, TQRDetSoloOperaciones
+    //    TFActualizarOperaciones, TFCambioDatosOperacion
+}
+
+Application::~Application() = default;
+
+} // namespace app

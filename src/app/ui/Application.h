@@ -1,0 +1,49 @@
+#pragma once
+
+#include "common/ui/QtDialogs.h"
+#include "ports/ArchiveTools.h"
+#include "store/EngineConfig.h"
+
+#include <memory>
+
+namespace store {
+class TDModulo;
+}
+
+namespace app {
+
+class TFAcercaDe;
+class TFAtencion;
+class TFMensajes;
+class TFPrincipal;
+
+// The program: the main window, every screen and the data module, each created once in a fixed
+// order and kept until the program ends. Screens are children of the main window, so they are
+// centred on it and go with it.
+class Application {
+public:
+    Application(const QString& programDir, store::EngineConfig config,
+                const ports::ArchiveTools& tools);
+    ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    TFPrincipal& principal() { return *principal_; }
+    store::TDModulo& dataModule() { return *dm_; }
+    common::QtDialogs& dialogs() { return dialogs_; }
+    TFAtencion& atencion() { return *atencion_; }
+    TFMensajes& mensajes() { return *mensajes_; }
+    TFAcercaDe& acercaDe() { return *acercaDe_; }
+
+private:
+    // Declared so that they are destroyed in the reverse of their needs: the screens (with the
+    // main window) first, then the data module, then the dialogs it reports through.
+    common::QtDialogs dialogs_;
+    std::unique_ptr<store::TDModulo> dm_;
+    std::unique_ptr<TFPrincipal> principal_;
+    TFMensajes* mensajes_ = nullptr;
+    TFAtencion* atencion_ = nullptr;
+    TFAcercaDe* acercaDe_ = nullptr;
+};
+
+} // namespace app

@@ -1,0 +1,86 @@
+#include "app/ui/ScreenParts.h"
+
+#include <QDialog>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace app {
+
+QWidget* messageLines(const QString& objectName, std::initializer_list<const char*> lines,
+                      QWidget* parent) {
+    QStringList text;
+    for (const char* line : lines)
+        text << QString::fromUtf8(line);
+    auto* memo = new QPlainTextEdit(text.join(QLatin1Char('\n')), parent);
+    memo->setObjectName(objectName);
+    memo->setReadOnly(true);
+    memo->setFocusPolicy(Qt::NoFocus);
+    memo->setFrameShape(QFrame::NoFrame);
+    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    memo->viewport()->setAutoFillBackground(false);
+    const QFontMetrics fm(memo->font());
+    int widest = 0;
+    for (const QString& line : text)
+        widest = std::max(widest, fm.horizontalAdvance(line));
+    memo->setFixedSize(widest + 24, fm.lineSpacing() * static_cast<int>(lines.size()) + 12);
+    return memo;
+}
+
+namespace {
+
+QLabel* warningPicture(QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QStringLiteral("Image1"));
+    label->setPixmap(parent->style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(48, 48));
+    label->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+    return label;
+}
+
+} // namespace
+
+void fixedDialog(QDialog& dialog, const QString& objectName, const QString& caption) {
+    dialog.setObjectName(objectName);
+    dialog.setWindowTitle(caption);
+    dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint);
+}
+
+QPushButton* closingButton(QDialog& dialog, const QString& objectName, const QString& caption,
+                           const QString& hint, int result) {
+    auto* button = new QPushButton(caption, &dialog);
+    button->setObjectName(objectName);
+    button->setToolTip(hint);
+    QObject::connect(button, &QPushButton::clicked, &dialog,
+                     [&dialog, result] { dialog.done(result); });
+    return button;
+}
+
+void warningLayout(QDialog& dialog, QLayout* messages,
+                   std::initializer_list<QPushButton*> buttons) {
+    auto* body = new QHBoxLayout;
+    body->addWidget(warningPicture(&dialog));
+    body->addLayout(messages);
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    for (QPushButton* b : buttons)
+        row->addWidget(b);
+    row->addStretch();
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addLayout(body);
+    layout->addLayout(row);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+HideAfter::~HideAfter() {
+    for (QWidget* w : widgets_)
+        w->hide();
+}
+
+} // namespace app
