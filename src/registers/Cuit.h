@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+namespace registers {
+
+// The check-digit rule of the CUIT, shared by the agent and the withheld parties. An empty
+// text passes (nothing was typed yet); otherwise the text, read as a whole number without
+// leading zeros, must have exactly eleven digits and the last must be the check digit of
+// the first ten.
+bool cuitValido(const QString& text);
+
+// The check digit of ten digits: weights 5432765432, 11 minus the sum modulo 11, where 10
+// and 11 become 0.
+int cuitCheckDigit(const QString& tenDigits);
+
+} // namespace registers

@@ -1,0 +1,48 @@
+#include "registers/ui/ScreenControls.h"
+
+#include "registers/ui/FieldLinks.h"
+#include "registers/ui/PickLists.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace registers::ui {
+
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& text,
+                        const QString& hint) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setToolTip(hint);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLineEdit* makeEdit(QWidget* parent, const char* name, int maxLength) {
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QLatin1String(name));
+    edit->setMaxLength(maxLength);
+    return edit;
+}
+
+QLineEdit* makeUpperCaseEdit(QWidget* parent, const char* name, int maxLength) {
+    QLineEdit* edit = makeEdit(parent, name, maxLength);
+    edit->setValidator(new UpperCaseValidator(edit));
+    return edit;
+}
+
+QLineEdit* makePostalCodeEdit(QWidget* parent, const char* name) {
+    QLineEdit* edit = makeEdit(parent, name, 4);
+    edit->setValidator(new DigitsValidator(4, edit));
+    return edit;
+}
+
+QComboBox* makePickList(QWidget* parent, const char* name, const QStringList& entries) {
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(QLatin1String(name));
+    fillPickList(*combo, entries);
+    combo->lineEdit()->setMaxLength(30);
+    return combo;
+}
+
+} // namespace registers::ui

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+namespace registers::ui {
+
+// The controls the register screens are made of, named as the screens' code refers to them.
+
+// A button that Enter never presses by default (Enter moves between controls).
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& text,
+                        const QString& hint);
+QLineEdit* makeEdit(QWidget* parent, const char* name, int maxLength);
+// Typed text becomes upper case.
+QLineEdit* makeUpperCaseEdit(QWidget* parent, const char* name, int maxLength);
+// At most four digits.
+QLineEdit* makePostalCodeEdit(QWidget* parent, const char* name);
+// An editable drop-down over a pick list; at most 30 characters typed.
+QComboBox* makePickList(QWidget* parent, const char* name, const QStringList& entries);
+
+} // namespace registers::ui

@@ -1,0 +1,209 @@
+#include "registers/ui/TFAgente.h"
+
+#include "common/ui/EnterAsTab.h"
+#include "registers/ui/FieldLinks.h"
+#include "registers/ui/PickLists.h"
+#include "registers/ui/ScreenControls.h"
+#include "store/Query.h"
+#include "store/TDModulo.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace registers::ui {
+
+namespace {
+
+void addRow(QGridLayout* grid, QWidget* parent, const char* label, QWidget* control) {
+    const int row = grid->rowCount();
+    auto* l = new QLabel(QString::fromUtf8(label), parent);
+    l->setBuddy(control);
+    grid->addWidget(l, row, 0);
+    grid->addWidget(control, row, 1);
+}
+
+} // namespace
+
+TFAgente::TFAgente(store::TDModulo& dm, QWidget* parent)
+    : QDialog(parent), dm_(dm), rules_(RegisterRules::of(dm)) {
+    setObjectName(QStringLiteral("FDatos_Agente"));
+    setWindowTitle(QStringLiteral("VREL - Agente de Recaudación e Información"));
+    setModal(true);
+
+    auto* agente = new QGroupBox(QStringLiteral("  Datos del Agente  "), this);
+    agente->setObjectName(QStringLiteral("GroupBox1"));
+    DBERazonAgente = makeUpperCaseEdit(agente, "DBERazonAgente", 80);
+    DBERazonAgente->setMinimumWidth(380);
+    DBECuitAgente = makeEdit(agente, "DBECuitAgente", 11);
+    applyMask(*DBECuitAgente, QStringLiteral("99999999999;0;_"));
+    DBLookupComboBox1 = new QComboBox(agente);
+    DBLookupComboBox1->setObjectName(QStringLiteral("DBLookupComboBox1"));
+    auto* agenteGrid = new QGridLayout(agente);
+    addRow(agenteGrid, agente, "Apellido y Nombre:", DBERazonAgente);
+    addRow(agenteGrid, agente, "C.U.I.T. :", DBECuitAgente);
+    addRow(agenteGrid, agente, "Sujeto/Actividad :", DBLookupComboBox1);
+
+    auto* domicilios = new QGroupBox(QStringLiteral("  Domicilios  "), this);
+    domicilios->setObjectName(QStringLiteral("GroupBox2"));
+    auto* fiscal = new QGroupBox(QStringLiteral("  Fiscal  "), domicilios);
+    fiscal->setObjectName(QStringLiteral("GroupBox3"));
+    DBEdit5 = makeUpperCaseEdit(fiscal, "DBEdit5", 60);
+    DBComboBox2 = makePickList(fiscal, "DBComboBox2", localidades());
+    DBComboBox3 = makePickList(fiscal, "DBComboBox3", provincias());
+    DBEdit6 = makePostalCodeEdit(fiscal, "DBEdit6");
+    auto* fiscalGrid = new QGridLayout(fiscal);
+    addRow(fiscalGrid, fiscal, "Domicilio : ", DBEdit5);
+    addRow(fiscalGrid, fiscal, "Localidad : ", DBComboBox2);
+    addRow(fiscalGrid, fiscal, "Provincia : ", DBComboBox3);
+    addRow(fiscalGrid, fiscal, "Código Postal : ", DBEdit6);
+
+    auto* comercial = new QGroupBox(QStringLiteral("  Comercial  "), domicilios);
+    comercial->setObjectName(QStringLiteral("GroupBox4"));
+    DBEdit7 = makeUpperCaseEdit(comercial, "DBEdit7", 60);
+    DBComboBox4 = makePickList(comercial, "DBComboBox4", localidades());
+    DBComboBox5 = makePickList(comercial, "DBComboBox5", provincias());
+    DBEdit8 = makePostalCodeEdit(comercial, "DBEdit8");
+    auto* comercialGrid = new QGridLayout(comercial);
+    addRow(comercialGrid, comercial, "Domicilio : ", DBEdit7);
+    addRow(comercialGrid, comercial, "Localidad : ", DBComboBox4);
+    addRow(comercialGrid, comercial, "Provincia : ", DBComboBox5);
+    addRow(comercialGrid, comercial, "Código Postal : ", DBEdit8);
+
+    auto* domiciliosLayout = new QHBoxLayout(domicilios);
+    domiciliosLayout->addWidget(fiscal);
+    domiciliosLayout->addWidget(comercial);
+
+    BitBtn1 = makeButton(this, "BitBtn1", QStringLiteral("&Guardar"),
+                         QStringLiteral("Almacena los Datos del Agente"));
+    BitBtn2 = makeButton(this, "BitBtn2", QStringLiteral("&Cancelar"),
+                         QStringLiteral("Vuelve a la Pantalla Anterior"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(BitBtn2);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(agente);
+    layout->addWidget(domicilios);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    QWidget* order[] = {DBERazonAgente, DBECuitAgente, DBLookupComboBox1, DBEdit5,
+                        DBComboBox2,    DBComboBox3,   DBEdit6,           DBEdit7,
+                        DBComboBox4,    DBComboBox5,   DBEdit8,           BitBtn1,
+                        BitBtn2};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+
+    links_ = new FieldLinks(*dm.TAgentes, dm.dialogs(), this);
+    links_->addEdit(*DBERazonAgente, QStringLiteral("Razon_social"));
+    links_->addEdit(*DBECuitAgente, QStringLiteral("Cuit"));
+    links_->addEdit(*DBEdit5, QStringLiteral("Domicilio_fiscal"));
+    links_->addCombo(*DBComboBox2, QStringLiteral("Localidad_fiscal"));
+    links_->addCombo(*DBComboBox3, QStringLiteral("Provincia_fiscal"));
+    links_->addEdit(*DBEdit6, QStringLiteral("Cp_fiscal"));
+    links_->addEdit(*DBEdit7, QStringLiteral("Domicilio_comercial"));
+    links_->addCombo(*DBComboBox4, QStringLiteral("Localidad_comercial"));
+    links_->addCombo(*DBComboBox5, QStringLiteral("Provincia_comercial"));
+    links_->addEdit(*DBEdit8, QStringLiteral("Cp_comercial"));
+
+    connect(DBLookupComboBox1, &QComboBox::activated, this, &TFAgente::activityChosen);
+    connect(BitBtn1, &QPushButton::clicked, this, &TFAgente::BitBtn1Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &TFAgente::BitBtn2Click);
+    common::EnterAsTab::install(*this);
+    rules_.setAgentScreen(this);
+}
+
+TFAgente::~TFAgente() {
+    rules_.setAgentScreen(nullptr);
+}
+
+bool TFAgente::isActiveScreen() const {
+    return isVisible() && isActiveWindow();
+}
+
+void TFAgente::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) FormActivate();
+}
+
+// The descriptions of the agent kinds, in the order of their codes.
+void TFAgente::loadActivities() {
+    DBLookupComboBox1->clear();
+    if (!dm_.tablesOpen()) return;
+    store::Query q(dm_.database(),
+                   QStringLiteral("select Codigo_actividad, Descripcion from "
+                                  "TActividades_Agentes order by Codigo_actividad"));
+    q.open();
+    for (q.first(); !q.eof(); q.next())
+        DBLookupComboBox1->addItem(q.value(1).asText(), q.value(0).asText());
+}
+
+void TFAgente::showActivity() {
+    const QString code = dm_.TAgentes->isOpen()
+                             ? dm_.TAgentes->field(QStringLiteral("Codigo_actividad")).asText()
+                             : QString();
+    DBLookupComboBox1->setCurrentIndex(code.isEmpty() ? -1 : DBLookupComboBox1->findData(code));
+}
+
+void TFAgente::activityChosen(int index) {
+    if (index < 0 || !links_->startEditing()) {
+        showActivity();
+        return;
+    }
+    try {
+        dm_.TAgentes->field(QStringLiteral("Codigo_actividad"))
+            .setValue(DBLookupComboBox1->itemData(index).toString());
+    } catch (const store::Abort&) {
+    } catch (const store::EngineError& e) {
+        dm_.dialogs().error(e.message());
+    }
+    showActivity();
+}
+
+void TFAgente::FormActivate() {
+    loadActivities();
+    for (QComboBox* c : {DBComboBox2, DBComboBox3, DBComboBox4, DBComboBox5})
+        c->setCurrentIndex(-1);
+    links_->refresh();
+    showActivity();
+    DBERazonAgente->setFocus();
+}
+
+void TFAgente::focusItem(int item) {
+    QWidget* controls[] = {DBERazonAgente, DBECuitAgente, DBLookupComboBox1, DBEdit5,
+                           DBComboBox2,    DBEdit6,       DBComboBox3,       DBEdit7,
+                           DBComboBox4,    DBEdit8,       DBComboBox5};
+    if (item >= 1 && item <= 11) controls[item - 1]->setFocus();
+}
+
+void TFAgente::BitBtn1Click() {
+    if (!links_->commit()) return;
+    if (const int missing = rules_.agentMissingItem()) {
+        dm_.dialogs().message(QStringLiteral("Atención"),
+                              QStringLiteral("Datos del Agente Incompletos, Revise."),
+                              ports::Dialogs::Buttons::Ok);
+        focusItem(missing);
+        return;
+    }
+    accept();
+}
+
+void TFAgente::BitBtn2Click() {
+    links_->commit();
+    try {
+        rules_.abandonIncompleteAgent();
+    } catch (const store::EngineError& e) {
+        dm_.dialogs().error(e.message());
+    }
+    reject();
+}
+
+} // namespace registers::ui

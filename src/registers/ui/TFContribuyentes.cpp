@@ -1,0 +1,217 @@
+#include "registers/ui/TFContribuyentes.h"
+
+#include "common/ui/EnterAsTab.h"
+#include "registers/ui/FieldLinks.h"
+#include "registers/ui/PickLists.h"
+#include "registers/ui/ScreenControls.h"
+#include "store/TDModulo.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace registers::ui {
+
+TFContribuyentes::TFContribuyentes(store::TDModulo& dm, QWidget* parent)
+    : QDialog(parent), dm_(dm), rules_(RegisterRules::of(dm)) {
+    setObjectName(QStringLiteral("FDatos_Contribuyentes"));
+    setWindowTitle(QStringLiteral("VREL - Contribuyentes Retenidos"));
+    setModal(true);
+
+    auto* datos = new QGroupBox(QStringLiteral("  Datos del Contribuyente  "), this);
+    datos->setObjectName(QStringLiteral("GroupBox1"));
+    DBEdit1 = makeUpperCaseEdit(datos, "DBEdit1", 60);
+    DBEdit3 = makeUpperCaseEdit(datos, "DBEdit3", 60);
+    DBComboBox2 = makePickList(datos, "DBComboBox2", provincias());
+    DBComboBox1 = makePickList(datos, "DBComboBox1", localidades());
+    DBEdit4 = makePostalCodeEdit(datos, "DBEdit4");
+    auto* datosLayout = new QGridLayout(datos);
+    int row = 0;
+    for (auto [label, control] : {std::pair<const char*, QWidget*>{"Razón Social :", DBEdit1},
+                                  {"Domicilio :", DBEdit3},
+                                  {"Provincia : ", DBComboBox2},
+                                  {"Localidad :", DBComboBox1},
+                                  {"Código Postal : ", DBEdit4}}) {
+        auto* l = new QLabel(QString::fromUtf8(label), datos);
+        l->setBuddy(control);
+        datosLayout->addWidget(l, row, 0);
+        datosLayout->addWidget(control, row++, 1);
+    }
+    DBEdit1->setMinimumWidth(360);
+
+    auto* documento = new QGroupBox(QStringLiteral("  Tipo de Documento  "), this);
+    documento->setObjectName(QStringLiteral("GroupBox2"));
+    auto* radioGroup = new QGroupBox(documento);
+    radioGroup->setObjectName(QStringLiteral("DBRadioGroup1"));
+    auto* radioLayout = new QGridLayout(radioGroup);
+    types_ = new QButtonGroup(this);
+    const auto& types = documentTypes();
+    for (int i = 0; i < static_cast<int>(types.size()); ++i) {
+        auto* radio = new QRadioButton(QString::fromLatin1(types[i].item), radioGroup);
+        radio->setObjectName(
+            QStringLiteral("DBRadioGroup1_%1").arg(QLatin1String(types[i].letter)));
+        types_->addButton(radio, i);
+        // Two columns, filled top to bottom.
+        radioLayout->addWidget(radio, i % 3, i / 3);
+    }
+    DBEdit2 = makeEdit(documento, "DBEdit2", 11);
+    applyMask(*DBEdit2, QString::fromLatin1(kCuitMask));
+    auto* numberRow = new QHBoxLayout;
+    auto* numberLabel = new QLabel(QStringLiteral("Número : "), documento);
+    numberLabel->setBuddy(DBEdit2);
+    numberRow->addWidget(numberLabel);
+    numberRow->addWidget(DBEdit2);
+    numberRow->addStretch();
+    auto* documentoLayout = new QVBoxLayout(documento);
+    documentoLayout->addWidget(radioGroup);
+    documentoLayout->addLayout(numberRow);
+
+    BitBtn2 = makeButton(this, "BitBtn2", QStringLiteral("&Aceptar"),
+                         QStringLiteral("Acepta los Datos Incorporados"));
+    BitBtn1 = makeButton(this, "BitBtn1", QStringLiteral("&Cancelar"),
+                         QStringLiteral("Cancela las Modificaciones"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(BitBtn2);
+    buttons->addWidget(BitBtn1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(datos);
+    layout->addWidget(documento);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    // Tab order: the address, then the document, then the buttons.
+    setTabOrder(DBEdit1, DBEdit3);
+    setTabOrder(DBEdit3, DBComboBox2);
+    setTabOrder(DBComboBox2, DBComboBox1);
+    setTabOrder(DBComboBox1, DBEdit4);
+    setTabOrder(DBEdit4, types_->button(0));
+    setTabOrder(types_->button(0), DBEdit2);
+    setTabOrder(DBEdit2, BitBtn2);
+    setTabOrder(BitBtn2, BitBtn1);
+
+    links_ = new FieldLinks(*dm.TRetenidos, dm.dialogs(), this);
+    links_->addEdit(*DBEdit1, QStringLiteral("Razon_social"));
+    links_->addEdit(*DBEdit3, QStringLiteral("Domicilio"));
+    links_->addCombo(*DBComboBox2, QStringLiteral("Provincia"));
+    links_->addCombo(*DBComboBox1, QStringLiteral("Localidad"));
+    links_->addEdit(*DBEdit4, QStringLiteral("Cp"));
+    links_->addEdit(*DBEdit2, QStringLiteral("Cuit_doc"));
+
+    connect(types_, &QButtonGroup::idClicked, this, &TFContribuyentes::DBRadioGroup1Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &TFContribuyentes::BitBtn2Click);
+    connect(BitBtn1, &QPushButton::clicked, this, &TFContribuyentes::BitBtn1Click);
+    common::EnterAsTab::install(*this);
+    rules_.setPartyScreen(this);
+}
+
+TFContribuyentes::~TFContribuyentes() {
+    rules_.setPartyScreen(nullptr);
+}
+
+bool TFContribuyentes::isActiveScreen() const {
+    return isVisible() && isActiveWindow();
+}
+
+QString TFContribuyentes::documentTypeShown() const {
+    const int checked = types_->checkedId();
+    if (checked < 0) return {};
+    return QString::fromLatin1(documentTypes()[static_cast<std::size_t>(checked)].letter);
+}
+
+void TFContribuyentes::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) FormActivate();
+}
+
+void TFContribuyentes::showDocumentType() {
+    const store::Table& t = *dm_.TRetenidos;
+    const QString letter = t.isOpen() ? t.field(QStringLiteral("Tipo_doc")).asText() : QString();
+    // Unchecking every item needs a non-exclusive group for a moment.
+    types_->setExclusive(false);
+    const auto& types = documentTypes();
+    for (int i = 0; i < static_cast<int>(types.size()); ++i)
+        types_->button(i)->setChecked(letter == QLatin1String(types[i].letter));
+    types_->setExclusive(true);
+}
+
+void TFContribuyentes::FormActivate() {
+    DBComboBox1->setCurrentIndex(-1);
+    DBComboBox2->setCurrentIndex(-1);
+    links_->refresh();
+    showDocumentType();
+    applyMask(*DBEdit2, QString::fromLatin1(kCuitMask));
+    DBEdit1->setFocus();
+}
+
+void TFContribuyentes::DBRadioGroup1Click(int index) {
+    if (!isActiveScreen()) return;
+    if (!links_->commit() || !links_->startEditing()) {
+        showDocumentType();
+        return;
+    }
+    const QString letter =
+        QString::fromLatin1(documentTypes()[static_cast<std::size_t>(index)].letter);
+    try {
+        rules_.chooseDocumentType(letter);
+    } catch (const store::Abort&) {
+    } catch (const store::EngineError& e) {
+        dm_.dialogs().error(e.message());
+    }
+    applyMask(*DBEdit2, maskOf(letter));
+    links_->refresh(QStringLiteral("Cuit_doc"));
+    showDocumentType();
+}
+
+void TFContribuyentes::focusItem(int item) {
+    QWidget* controls[] = {DBEdit1, DBEdit2, DBEdit3, DBComboBox1, DBEdit4, DBComboBox2};
+    if (item >= 1 && item <= 6) controls[item - 1]->setFocus();
+}
+
+void TFContribuyentes::BitBtn2Click() {
+    if (!links_->commit()) return;
+    if (const int missing = rules_.partyMissingItem()) {
+        dm_.dialogs().message(QStringLiteral("Atención"),
+                              QStringLiteral("Datos del Contribuyente Incompletos, Revise."),
+                              ports::Dialogs::Buttons::Ok);
+        focusItem(missing);
+        return;
+    }
+    try {
+        if (!rules_.acceptParty()) {
+            // Refused and cancelled by the rules: the screen shows the row now current.
+            links_->refresh();
+            showDocumentType();
+            return;
+        }
+    } catch (const store::EngineError& e) {
+        dm_.dialogs().error(e.message());
+        return;
+    }
+    accept();
+}
+
+void TFContribuyentes::BitBtn1Click() {
+    try {
+        rules_.cancelParty();
+    } catch (const store::EngineError& e) {
+        dm_.dialogs().error(e.message());
+    }
+    links_->refresh();
+    QDialog::reject();
+}
+
+void TFContribuyentes::reject() {
+    BitBtn1Click();
+}
+
+} // namespace registers::ui

@@ -1,0 +1,92 @@
+// The register screens as the program plugs them into its menu.
+#include "app/ui/Application.h"
+#include "app/ui/TFPrincipal.h"
+#include "fixtures/TestDatabase.h"
+#include "ports/ArchiveTools.h"
+#include "store/TDModulo.h"
+#include "ui_fixtures/ScreenHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QTemporaryDir>
+#include <QTest>
+
+using fixtures::click;
+using fixtures::control;
+using fixtures::typeInto;
+
+namespace {
+
+// The program over a fresh database whose agent table is empty.
+struct Program {
+    fixtures::TestDatabase db;
+    QTemporaryDir tmp;
+    store::EngineConfig config{tmp.filePath("engine.ini")};
+    ports::BuiltInArchiver tools;
+    std::unique_ptr<app::Application> app;
+
+    Program() {
+        config.addAlias("Korvane", db.dir(), "PARADOX");
+        db.load("TActividades_Agentes", "Codigo_actividad,Descripcion\n01,ENCARGADO DE REGISTRO\n");
+        app = std::make_unique<app::Application>(tmp.path(), config, tools);
+        app::TFPrincipal& w = app->principal();
+        w.show();
+        w.activateWindow();
+        EXPECT_TRUE(fixtures::waitUntil([&] { return w.startupDone(); }));
+    }
+    QAction& entry(const char* component) {
+        return *app->principal().entry(QLatin1String(component));
+    }
+};
+
+void choose(QWidget& w, const char* comboName, const QString& entry) {
+    auto& combo = control<QComboBox>(w, QLatin1String(comboName));
+    combo.setFocus();
+    combo.setCurrentIndex(combo.findText(entry));
+    emit combo.activated(combo.currentIndex());
+}
+
+TEST(RegisterScreensInProgram, FirstAgentOpensTheDeclarationsWithoutRestarting) {
+    Program p;
+    EXPECT_FALSE(p.entry("DeclaracionesJuradas1").isEnabled());
+    fixtures::ModalDriver modals;
+    modals.then([&](QWidget& w) {
+        EXPECT_EQ(w.objectName(), QStringLiteral("FDatos_Agente"));
+        typeInto(w, "DBERazonAgente", "REGISTRO SECCIONAL 1");
+        typeInto(w, "DBECuitAgente", "20123456786");
+        choose(w, "DBLookupComboBox1", QStringLiteral("ENCARGADO DE REGISTRO"));
+        typeInto(w, "DBEdit5", "CORDOBA 1");
+        choose(w, "DBComboBox2", QStringLiteral("ROSARIO"));
+        choose(w, "DBComboBox3", QStringLiteral("SANTA FE"));
+        typeInto(w, "DBEdit6", "2000");
+        typeInto(w, "DBEdit7", "CORDOBA 1");
+        choose(w, "DBComboBox4", QStringLiteral("ROSARIO"));
+        choose(w, "DBComboBox5", QStringLiteral("SANTA FE"));
+        typeInto(w, "DBEdit8", "2000");
+        click(w, "BitBtn1");
+    });
+    p.entry("DatosdelAgente1").trigger();
+    EXPECT_TRUE(modals.done());
+    EXPECT_TRUE(p.entry("DeclaracionesJuradas1").isEnabled());
+    EXPECT_EQ(p.app->dataModule().TAgentes->recordCount(), 1);
+}
+
+TEST(RegisterScreensInProgram, MenuEntriesShowTheRegisterAndTheActs) {
+    Program p;
+    fixtures::ModalDriver modals;
+    modals.then([&](QWidget& w) {
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("VREL - Padrón de Retenidos"));
+        click(w, "BVolver");
+    });
+    modals.then([&](QWidget& w) {
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("Actividades"));
+        click(w, "BVolver");
+    });
+    p.entry("PadrondeRetenidos2").trigger();
+    p.entry("Informe1").trigger();
+    EXPECT_TRUE(modals.done());
+}
+
+} // namespace
