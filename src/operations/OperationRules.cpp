@@ -38,12 +38,14 @@ void OperationRules::attach() {
     temp.beforePost = [this](Table& t) { TOperaciones_tempBeforePost(t); };
     temp.onNewRecord = [this](Table& t) { TOperaciones_tempNewRecord(t); };
     temp.afterPost = [this](Table& t) { TOperaciones_tempAfterPost(t); };
-    temp.afterDelete = [this](Table& t) { TOperaciones_tempAfterPost(t); };
+    temp.afterDelete = [this](Table& t) { TOperaciones_tempAfterDelete(t); };
     temp.afterScroll = [this](Table& t) { TOperaciones_tempAfterScroll(t); };
     temp.onPostError = [this](Table& t, const store::EngineError& e) {
         TOperaciones_tempPostError(t, e);
     };
-    temp.onEditError = temp.onPostError;
+    temp.onEditError = [this](Table& t, const store::EngineError& e) {
+        TOperaciones_tempEditError(t, e);
+    };
     temp.field(QStringLiteral("Fecha_operacion")).onValidate =
         validate(&OperationRules::TOperaciones_tempFecha_operacionValidate);
     temp.field(QStringLiteral("Numero_recibo")).onValidate =
@@ -54,10 +56,14 @@ void OperationRules::attach() {
         validate(&OperationRules::TOperaciones_tempPorcentaje_transferenciaValidate);
     ops.field(QStringLiteral("Numero_recibo")).onValidate =
         validate(&OperationRules::TOperacionesNumero_reciboValidate);
-    for (Table* t : {&temp, &ops}) {
-        t->field(QStringLiteral("Col01")).onValidate = validate(&OperationRules::Col01Validate);
-        t->field(QStringLiteral("Col02")).onValidate = validate(&OperationRules::Col02Validate);
-    }
+    temp.field(QStringLiteral("Col01")).onValidate =
+        validate(&OperationRules::TOperaciones_tempCol01Validate);
+    temp.field(QStringLiteral("Col02")).onValidate =
+        validate(&OperationRules::TOperaciones_tempCol02Validate);
+    ops.field(QStringLiteral("Col01")).onValidate =
+        validate(&OperationRules::TOperacionesCol01Validate);
+    ops.field(QStringLiteral("Col02")).onValidate =
+        validate(&OperationRules::TOperacionesCol02Validate);
 }
 
 void OperationRules::startNewOperation() {
@@ -149,11 +155,20 @@ void OperationRules::checkPlateHalf(const Field& f, const Value& v, bool firstHa
         refuse(QStringLiteral("Sólo debe Ingresar Letras para este dato."));
 }
 
-void OperationRules::Col01Validate(Field& f, const Value& v) {
+void OperationRules::TOperaciones_tempCol01Validate(Field& f, const Value& v) {
     checkPlateHalf(f, v, true);
 }
 
-void OperationRules::Col02Validate(Field& f, const Value& v) {
+void OperationRules::TOperaciones_tempCol02Validate(Field& f, const Value& v) {
+    checkPlateHalf(f, v, false);
+}
+
+// The committed operations' plate, completed later, follows the same rule.
+void OperationRules::TOperacionesCol01Validate(Field& f, const Value& v) {
+    checkPlateHalf(f, v, true);
+}
+
+void OperationRules::TOperacionesCol02Validate(Field& f, const Value& v) {
     checkPlateHalf(f, v, false);
 }
 
@@ -225,6 +240,10 @@ void OperationRules::TOperaciones_tempAfterPost(Table&) {
     refreshTotals();
 }
 
+void OperationRules::TOperaciones_tempAfterDelete(Table&) {
+    refreshTotals();
+}
+
 void OperationRules::refreshTotals() {
     store::Query& q = dm_.statements.QTotales;
     q.close();
@@ -238,9 +257,14 @@ void OperationRules::TOperaciones_tempAfterScroll(Table& t) {
     if (register_) register_->setOperationButtonsEnabled(!t.isEmpty());
 }
 
+// A key violation abandons the post with a notice of our own; any other error goes on to the
+// engine's report.
 void OperationRules::TOperaciones_tempPostError(Table&, const store::EngineError& e) {
-    if (e.code() != store::EngineError::KeyViolation) return;
-    refuse(QString::fromUtf8(kOperacionRepetida));
+    if (e.code() == store::EngineError::KeyViolation) refuse(QString::fromUtf8(kOperacionRepetida));
+}
+
+void OperationRules::TOperaciones_tempEditError(Table& t, const store::EngineError& e) {
+    TOperaciones_tempPostError(t, e);
 }
 
 } // namespace operations

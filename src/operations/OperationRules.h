@@ -45,14 +45,18 @@ public:
     void TOperaciones_tempFecha_operacionValidate(store::Field& f, const store::Value& v);
     void TOperaciones_tempNumero_reciboValidate(store::Field& f, const store::Value& v);
     void TOperacionesNumero_reciboValidate(store::Field& f, const store::Value& v);
-    void Col01Validate(store::Field& f, const store::Value& v);
-    void Col02Validate(store::Field& f, const store::Value& v);
+    void TOperaciones_tempCol01Validate(store::Field& f, const store::Value& v);
+    void TOperaciones_tempCol02Validate(store::Field& f, const store::Value& v);
+    void TOperacionesCol01Validate(store::Field& f, const store::Value& v);
+    void TOperacionesCol02Validate(store::Field& f, const store::Value& v);
     void TOperaciones_tempAnio_fabricacionValidate(store::Field& f, const store::Value& v);
     void TOperaciones_tempPorcentaje_transferenciaValidate(store::Field& f, const store::Value& v);
     void TOperaciones_tempNewRecord(store::Table& t);
     void TOperaciones_tempAfterPost(store::Table& t);
+    void TOperaciones_tempAfterDelete(store::Table& t);
     void TOperaciones_tempAfterScroll(store::Table& t);
     void TOperaciones_tempPostError(store::Table& t, const store::EngineError& e);
+    void TOperaciones_tempEditError(store::Table& t, const store::EngineError& e);
 
 private:
     void attach();

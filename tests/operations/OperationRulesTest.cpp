@@ -242,12 +242,13 @@ TEST(ScratchOperations, RegisterButtonsAndTotalsFollowThePendingRows) {
 
 TEST(ScratchOperations, KeyViolationIsRefusedWithANoticeAndOtherErrorsPassOn) {
     OperationEntry e(kToday);
-    e.dialogs.expect("Atención", QString::fromUtf8(operations::kOperacionRepetida));
-    EXPECT_THROW(e.rules->TOperaciones_tempPostError(
-                     e.op(), store::EngineError(store::EngineError::KeyViolation, "clave")),
-                 store::Abort);
-    EXPECT_NO_THROW(e.rules->TOperaciones_tempPostError(e.op(), store::EngineError("otro")));
-    EXPECT_TRUE(static_cast<bool>(e.op().onEditError));
+    // The events the table raises when a post or an edit fails.
+    for (const auto& event : {e.op().onPostError, e.op().onEditError}) {
+        e.dialogs.expect("Atención", QString::fromUtf8(operations::kOperacionRepetida));
+        EXPECT_THROW(event(e.op(), store::EngineError(store::EngineError::KeyViolation, "clave")),
+                     store::Abort);
+        EXPECT_NO_THROW(event(e.op(), store::EngineError("otro")));
+    }
 }
 
 TEST(CharClasses, DigitsAndUpperCaseLettersOnly) {
