@@ -1,6 +1,7 @@
 #include "reports/Letterhead.h"
 
 #include "reports/engine/Builder.h"
+#include "store/IssuingAuthority.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -36,8 +37,8 @@ QImage sealPicture() {
 }
 
 QStringList authorityLines() {
-    return {QStringLiteral("Gobierno de la Provincia"), QStringLiteral("Ministerio de Economía"),
-            QStringLiteral("Dirección Provincial de Rentas")};
+    return {QString::fromUtf8(store::kGovernment), QString::fromUtf8(store::kMinistry),
+            QString::fromUtf8(store::kTaxAuthority)};
 }
 
 double addLetterhead(Band& band, double width) {

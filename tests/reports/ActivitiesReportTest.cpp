@@ -86,7 +86,7 @@ TEST(ActivitiesReport, ListsEveryActInTheTablesOrderWithItsMasks) {
                            "Hasta", "Descripción"}));
 
     const QString text = pdfText(doc);
-    EXPECT_EQ(missingInOrder(text, {"Gobierno de la Provincia", "Ministerio de Economía",
+    EXPECT_EQ(missingInOrder(text, {"Gobierno de la Provincia", "Ministerio de Hacienda y Finanzas",
                                     "Dirección Provincial de Rentas",
                                     "Agente de Recaudación e Información de Impuesto de Sellos",
                                     "Página N°: 1", "Actividades",

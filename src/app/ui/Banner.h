@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/IssuingAuthority.h"
+
 #include <QFrame>
 
 namespace app {
@@ -9,9 +11,8 @@ namespace app {
 QFrame* bannerPanel(const QString& objectName, std::initializer_list<const char*> lines,
                     QWidget* parent);
 
-// The issuing government's, ministry's and tax authority's names.
-inline constexpr const char* kGovernment = "Gobierno de la Provincia";
-inline constexpr const char* kMinistry = "Ministerio de Hacienda y Finanzas";
-inline constexpr const char* kTaxAuthority = "Dirección Provincial de Rentas";
+using store::kGovernment;
+using store::kMinistry;
+using store::kTaxAuthority;
 
 } // namespace app

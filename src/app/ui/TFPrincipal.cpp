@@ -67,6 +67,8 @@ TFPrincipal::TFPrincipal(QWidget* parent) : QMainWindow(parent) {
                          {"Agente de Recaudación e Información Sellos",
                           "Encargados de Registros Seccionales de la Propiedad ", "Automotor"},
                          background);
+    // The start-up gives it the focus, so that no menu entry or control holds it.
+    Panel1->setFocusPolicy(Qt::ClickFocus);
     QFrame* panel2 =
         bannerPanel(QStringLiteral("Panel2"), {kGovernment, kMinistry, kTaxAuthority}, background);
     auto* layout = new QVBoxLayout(background);

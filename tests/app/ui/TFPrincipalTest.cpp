@@ -155,6 +155,8 @@ TEST(Startup, OnAFreshDatabaseTheMenuOpensExceptDeclarations) {
     EXPECT_FALSE(p.enabled("DeclaracionesJuradas1")) << "no agent yet";
     EXPECT_FALSE(p.enabled("SoftwareAuxiliar1")) << "the archiver is there";
     EXPECT_TRUE(p.principal().isVisible());
+    const QWidget* focus = p.principal().focusWidget();
+    EXPECT_EQ(focus ? focus->objectName() : QString(), "Panel1");
 }
 
 TEST(Startup, RunsOnceEvenWhenTheWindowIsActivatedAgain) {
