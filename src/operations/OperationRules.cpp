@@ -4,6 +4,8 @@
 #include "operations/CharClasses.h"
 #include "store/TDModulo.h"
 
+#include <tuple>
+
 namespace operations {
 
 const char* const kOperacionRepetida =
@@ -31,9 +33,6 @@ OperationRules::OperationRules(store::TDModulo& dm) : dm_(dm), entry_(&noScreen(
 void OperationRules::attach() {
     Table& temp = *dm_.TOperaciones_temp;
     Table& ops = *dm_.TOperaciones;
-    const auto validate = [this](void (OperationRules::*rule)(Field&, const Value&)) {
-        return [this, rule](Field& f, const Value& v) { (this->*rule)(f, v); };
-    };
     temp.onCalcFields = [this](Table& t) { TOperaciones_tempCalcFields(t); };
     temp.beforePost = [this](Table& t) { TOperaciones_tempBeforePost(t); };
     temp.onNewRecord = [this](Table& t) { TOperaciones_tempNewRecord(t); };
@@ -46,24 +45,22 @@ void OperationRules::attach() {
     temp.onEditError = [this](Table& t, const store::EngineError& e) {
         TOperaciones_tempEditError(t, e);
     };
-    temp.field(QStringLiteral("Fecha_operacion")).onValidate =
-        validate(&OperationRules::TOperaciones_tempFecha_operacionValidate);
-    temp.field(QStringLiteral("Numero_recibo")).onValidate =
-        validate(&OperationRules::TOperaciones_tempNumero_reciboValidate);
-    temp.field(QStringLiteral("Anio_fabricacion")).onValidate =
-        validate(&OperationRules::TOperaciones_tempAnio_fabricacionValidate);
-    temp.field(QStringLiteral("Porcentaje_transferencia")).onValidate =
-        validate(&OperationRules::TOperaciones_tempPorcentaje_transferenciaValidate);
-    ops.field(QStringLiteral("Numero_recibo")).onValidate =
-        validate(&OperationRules::TOperacionesNumero_reciboValidate);
-    temp.field(QStringLiteral("Col01")).onValidate =
-        validate(&OperationRules::TOperaciones_tempCol01Validate);
-    temp.field(QStringLiteral("Col02")).onValidate =
-        validate(&OperationRules::TOperaciones_tempCol02Validate);
-    ops.field(QStringLiteral("Col01")).onValidate =
-        validate(&OperationRules::TOperacionesCol01Validate);
-    ops.field(QStringLiteral("Col02")).onValidate =
-        validate(&OperationRules::TOperacionesCol02Validate);
+    using Rule = void (OperationRules::*)(Field&, const Value&);
+    const std::tuple<Table*, const char*, Rule> validations[] = {
+        {&temp, "Fecha_operacion", &OperationRules::TOperaciones_tempFecha_operacionValidate},
+        {&temp, "Numero_recibo", &OperationRules::TOperaciones_tempNumero_reciboValidate},
+        {&temp, "Anio_fabricacion", &OperationRules::TOperaciones_tempAnio_fabricacionValidate},
+        {&temp, "Porcentaje_transferencia",
+         &OperationRules::TOperaciones_tempPorcentaje_transferenciaValidate},
+        {&temp, "Col01", &OperationRules::TOperaciones_tempCol01Validate},
+        {&temp, "Col02", &OperationRules::TOperaciones_tempCol02Validate},
+        {&ops, "Numero_recibo", &OperationRules::TOperacionesNumero_reciboValidate},
+        {&ops, "Col01", &OperationRules::TOperacionesCol01Validate},
+        {&ops, "Col02", &OperationRules::TOperacionesCol02Validate}};
+    for (const auto& [table, field, rule] : validations)
+        table->field(QLatin1String(field)).onValidate = [this, rule](Field& f, const Value& v) {
+            (this->*rule)(f, v);
+        };
 }
 
 void OperationRules::startNewOperation() {
