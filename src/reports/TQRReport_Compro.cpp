@@ -6,12 +6,35 @@
 #include "reports/engine/Builder.h"
 #include "store/TDModulo.h"
 
+#include <initializer_list>
+
 namespace reports {
 
 namespace {
 
 const QString kMoney = QStringLiteral("$ #,##0.00");
 const QColor kGrey(200, 200, 200);
+
+// A caption and, right after it on the same line, the field it names.
+struct Captioned {
+    double x;
+    double y;
+    double captionWidth;
+    const char* caption;
+    double fieldWidth;
+    const char* field;
+    bool bold; // the field, not the caption
+};
+
+void addCaptioned(ItemBuilder& ib, Band& band, DataSet& data, double pointSize,
+                  std::initializer_list<Captioned> items) {
+    for (const Captioned& c : items) {
+        ib.label(band, QRectF(c.x, c.y, c.captionWidth, 5), QString::fromUtf8(c.caption),
+                 textStyle(pointSize));
+        ib.data(band, QRectF(c.x + c.captionWidth, c.y, c.fieldWidth, 5), data,
+                QString::fromLatin1(c.field), textStyle(pointSize, c.bold));
+    }
+}
 
 } // namespace
 
@@ -50,29 +73,22 @@ TQRReport_Compro::TQRReport_Compro(store::TDModulo& dm)
     ib.label(header, QRectF(0, 45, 40, 5), QStringLiteral("Agente"), heading);
     for (const double y : {51.0, 57.0, 63.0, 69.0})
         ib.box(header, QRectF(0, y, w, 6));
-    ib.label(header, QRectF(2, 51.5, 30, 5), QStringLiteral("Razón Social : "), normal);
-    ib.data(header, QRectF(32, 51.5, 156, 5), agente, QStringLiteral("Razon_Social"), bold);
-    ib.label(header, QRectF(2, 57.5, 20, 5), QStringLiteral("C.U.I.T. :"), normal);
-    ib.data(header, QRectF(22, 57.5, 36, 5), agente, QStringLiteral("Cuit"), normal);
-    ib.label(header, QRectF(60, 57.5, 30, 5), QStringLiteral("Sujeto/Actividad:"), normal);
-    ib.data(header, QRectF(90, 57.5, 98, 5), agente, QStringLiteral("Cod_Actividad_Look"), normal);
-    ib.label(header, QRectF(2, 63.5, 32, 5), QStringLiteral("Domicilio Fiscal : "), normal);
-    ib.data(header, QRectF(34, 63.5, 154, 5), agente, QStringLiteral("Domicilio_Fiscal"), normal);
-    ib.label(header, QRectF(2, 69.5, 20, 5), QStringLiteral("C. Postal : "), normal);
-    ib.data(header, QRectF(22, 69.5, 18, 5), agente, QStringLiteral("CP_Fiscal"), normal);
-    ib.label(header, QRectF(42, 69.5, 20, 5), QStringLiteral("Localidad : "), normal);
-    ib.data(header, QRectF(62, 69.5, 60, 5), agente, QStringLiteral("Localidad_Fiscal"), normal);
-    ib.label(header, QRectF(124, 69.5, 20, 5), QStringLiteral("Provincia :"), normal);
-    ib.data(header, QRectF(144, 69.5, 44, 5), agente, QStringLiteral("Provincia_Fiscal"), normal);
+    addCaptioned(ib, header, agente, 9,
+                 {{2, 51.5, 30, "Razón Social : ", 156, "Razon_Social", true},
+                  {2, 57.5, 20, "C.U.I.T. :", 36, "Cuit", false},
+                  {60, 57.5, 30, "Sujeto/Actividad:", 98, "Cod_Actividad_Look", false},
+                  {2, 63.5, 32, "Domicilio Fiscal : ", 154, "Domicilio_Fiscal", false},
+                  {2, 69.5, 20, "C. Postal : ", 18, "CP_Fiscal", false},
+                  {42, 69.5, 20, "Localidad : ", 60, "Localidad_Fiscal", false},
+                  {124, 69.5, 20, "Provincia :", 44, "Provincia_Fiscal", false}});
     ib.label(header, QRectF(0, 78, 80, 5), QStringLiteral("Detalles de las operaciones"), heading);
 
     // The operation block, printed for the operation row only.
     SubDetail& block = addSubDetail(QStringLiteral("QRSubDetail1"), rep, 68);
     block.beforePrint = [this](Band&, bool& printBand) { QRSubDetail1BeforePrint(printBand); };
-    ib.label(block, QRectF(0, 0, 30, 5), QStringLiteral("N° de Recibo:"), normal);
-    ib.data(block, QRectF(30, 0, 40, 5), rep, QStringLiteral("NUMERO_RECIBO"), bold);
-    ib.label(block, QRectF(0, 5.5, 30, 5), QStringLiteral("Código Actividad:"), normal);
-    ib.data(block, QRectF(30, 5.5, 18, 5), rep, QStringLiteral("CODIGO_ACTIVIDAD"), bold);
+    addCaptioned(ib, block, rep, 9,
+                 {{0, 0, 30, "N° de Recibo:", 40, "NUMERO_RECIBO", true},
+                  {0, 5.5, 30, "Código Actividad:", 18, "CODIGO_ACTIVIDAD", true}});
     QRLDescActividad = &ib.namedLabel(block, QStringLiteral("QRLDescActividad"),
                                       QRectF(50, 5.5, 140, 5), QString(), normal);
     QRLDescActividad->wordWrap = true;
@@ -81,26 +97,20 @@ TQRReport_Compro::TQRReport_Compro(store::TDModulo& dm)
     QRLDESC_TIPO_AUTOMOTOR =
         &ib.namedLabel(block, QStringLiteral("QRLDESC_TIPO_AUTOMOTOR"), QRectF(30, 11, 73, 5),
                        QStringLiteral("QRLDESC_TIPO_AUTOMOTOR"), normal);
-    ib.label(block, QRectF(105, 11, 27, 5), QStringLiteral("Chapa Patente:"), normal);
-    ib.data(block, QRectF(132, 11, 58, 5), rep, QStringLiteral("patente"), normal);
-    ib.label(block, QRectF(0, 16.5, 30, 5), QStringLiteral("Marca/Modelo:"), normal);
-    ib.data(block, QRectF(30, 16.5, 160, 5), marca, QStringLiteral("descripcion"), normal);
-    ib.label(block, QRectF(0, 22, 30, 5), QStringLiteral("Año Fabricación:"), normal);
-    ib.data(block, QRectF(30, 22, 20, 5), rep, QStringLiteral("ANIO_FABRICACION"), normal);
-    ib.label(block, QRectF(105, 22, 27, 5), QStringLiteral("Peso:"), normal);
-    ib.data(block, QRectF(132, 22, 30, 5), rep, QStringLiteral("PESO"), normal);
+    addCaptioned(ib, block, rep, 9, {{105, 11, 27, "Chapa Patente:", 58, "patente", false}});
+    addCaptioned(ib, block, marca, 9, {{0, 16.5, 30, "Marca/Modelo:", 160, "descripcion", false}});
+    addCaptioned(ib, block, rep, 9,
+                 {{0, 22, 30, "Año Fabricación:", 20, "ANIO_FABRICACION", false},
+                  {105, 22, 27, "Peso:", 30, "PESO", false}});
 
-    const TextStyle small = textStyle(8.5);
     ib.box(block, QRectF(0, 28, w, 6));
-    ib.label(block, QRectF(2, 28.5, 30, 5), QStringLiteral("Fecha Operación :"), small);
-    ib.data(block, QRectF(32, 28.5, 26, 5), rep, QStringLiteral("FECHA_OPERACION"), small);
-    ib.label(block, QRectF(62, 28.5, 33, 5), QStringLiteral("Fecha Vencimiento :"), small);
-    ib.data(block, QRectF(95, 28.5, 26, 5), rep, QStringLiteral("FECHA_CADUCIDAD"),
-            textStyle(8.5, true));
-    ib.label(block, QRectF(126, 28.5, 36, 5), QStringLiteral("Fecha Actualización :"), small);
-    ib.data(block, QRectF(162, 28.5, 26, 5), rep, QStringLiteral("FECHA_ACTUALIZACION"), small);
+    addCaptioned(ib, block, rep, 8.5,
+                 {{2, 28.5, 30, "Fecha Operación :", 26, "FECHA_OPERACION", false},
+                  {62, 28.5, 33, "Fecha Vencimiento :", 26, "FECHA_CADUCIDAD", true},
+                  {126, 28.5, 36, "Fecha Actualización :", 26, "FECHA_ACTUALIZACION", false}});
 
     // The amounts in three rows of three.
+    const TextStyle small = textStyle(8.5);
     struct Amount {
         const char* caption;
         const char* field;

@@ -1,9 +1,9 @@
 // The CUIT check-digit rule and `tramvel-admin cuit`.
 #include "registers/Cuit.h"
 
-#include <gtest/gtest.h>
+#include "fixtures/AdminRun.h"
 
-#include <QProcess>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -51,17 +51,13 @@ TEST(Cuit, AdminCommandPrintsTheVerdictAndExitsWithIt) {
     };
     for (const Run& r : {Run{"20123456786", "valido\n", 0}, Run{"20123456787", "invalido\n", 1},
                          Run{"0123456789", "invalido\n", 1}, Run{"", "invalido\n", 1}}) {
-        QProcess p;
-        p.start(QStringLiteral(TRAMVEL_ADMIN_BIN), {QStringLiteral("cuit"), r.arg});
-        ASSERT_TRUE(p.waitForFinished(10000));
-        EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()), r.out) << r.arg.toStdString();
-        EXPECT_EQ(p.exitCode(), r.status) << r.arg.toStdString();
+        const fixtures::AdminRun run = fixtures::runAdmin({QStringLiteral("cuit"), r.arg});
+        EXPECT_EQ(QString::fromUtf8(run.out), r.out) << r.arg.toStdString();
+        EXPECT_EQ(run.status, r.status) << r.arg.toStdString();
     }
-    QProcess p;
-    p.start(QStringLiteral(TRAMVEL_ADMIN_BIN), {QStringLiteral("cuit")});
-    ASSERT_TRUE(p.waitForFinished(10000));
-    EXPECT_EQ(p.exitCode(), 1);
-    EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains("tramvel-admin cuit NUMERO"));
+    const fixtures::AdminRun usage = fixtures::runAdmin({QStringLiteral("cuit")});
+    EXPECT_EQ(usage.status, 1);
+    EXPECT_TRUE(usage.err.contains("tramvel-admin cuit NUMERO"));
 }
 
 } // namespace

@@ -2,25 +2,25 @@
 // window, and tramvel-admin writing it as a PDF.
 #include "ReportTestSupport.h"
 
+#include "fixtures/AdminRun.h"
 #include "fixtures/TestDatabase.h"
 #include "reports/TQRDetActividades.h"
 #include "reports/ui/PreviewWindow.h"
 #include "reports/ui/Previews.h"
-#include "store/Catalog.h"
-#include "store/Table.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
-#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 
+using fixtures::AdminRun;
 using reporttest::collapsed;
 using reporttest::missingInOrder;
+using reporttest::OpenTable;
 using reporttest::pageTexts;
 using reporttest::pdfPages;
 using reporttest::pdfText;
@@ -48,30 +48,13 @@ QByteArray manyActs(int n) {
     return csv;
 }
 
-struct AdminRun {
-    int status;
-    QString out;
-    QString err;
-};
-
-AdminRun admin(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(TRAMVEL_ADMIN_BIN), args);
-    p.waitForFinished(60000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
-}
-
 } // namespace
 
 TEST(ActivitiesReport, ListsEveryActInTheTablesOrderWithItsMasks) {
     fixtures::TestDatabase tdb;
     tdb.load("TActividades", threeActs());
-    auto db = tdb.open();
-    store::Table table(*db, store::tableDef("TActividades"));
-    table.open();
-    reports::TQRDetActividades report(table);
+    OpenTable t(tdb);
+    reports::TQRDetActividades report(*t.table);
     const reports::Document doc = report.layout(QDate(2024, 1, 1));
     ASSERT_EQ(doc.pages.size(), 1u);
     EXPECT_EQ(doc.orientation, QPageLayout::Portrait);
@@ -101,10 +84,8 @@ TEST(ActivitiesReport, ListsEveryActInTheTablesOrderWithItsMasks) {
 
 TEST(ActivitiesReport, AnEmptyTableStillPrintsOnePageWithItsHeader) {
     fixtures::TestDatabase tdb;
-    auto db = tdb.open();
-    store::Table table(*db, store::tableDef("TActividades"));
-    table.open();
-    reports::TQRDetActividades report(table);
+    OpenTable t(tdb);
+    reports::TQRDetActividades report(*t.table);
     const QStringList pages = pdfPages(pdfText(report.layout(QDate(2024, 1, 1))));
     ASSERT_EQ(pages.size(), 1);
     EXPECT_EQ(missingInOrder(pages[0], {"Actividades", "Código", "Descripción"}), "");
@@ -162,9 +143,11 @@ TEST(ActivitiesReport, AdminWritesTheReportAsAPdf) {
     tdb.load("TActividades", threeActs());
     QTemporaryDir out;
     const QString pdf = QDir(out.path()).filePath("actos.pdf");
-    const AdminRun run = admin({"informe", "actividades", "--dir", tdb.dir(), "--pdf", pdf});
+    const AdminRun run =
+        fixtures::runAdmin({"informe", "actividades", "--dir", tdb.dir(), "--pdf", pdf});
     ASSERT_EQ(run.status, 0) << run.err.toStdString();
-    EXPECT_EQ(run.out, "Informe de actividades escrito en " + pdf + " (1 página)\n");
+    EXPECT_EQ(QString::fromUtf8(run.out),
+              "Informe de actividades escrito en " + pdf + " (1 página)\n");
     EXPECT_EQ(missingInOrder(reporttest::pdfFileText(pdf),
                              {"Actividades", "0000001 S $ 1 500.00", "0000009 N $ 35.50",
                               "0000002 N $ 1 234 567.89"}),
@@ -184,7 +167,7 @@ TEST(ActivitiesReport, AdminRefusesWhatItCannotDo) {
          "tramvel-admin: No se pudo escribir el archivo /no/existe/x.pdf."},
     };
     for (const auto& c : cases) {
-        const AdminRun run = admin(c.args);
+        const AdminRun run = fixtures::runAdmin(c.args);
         EXPECT_EQ(run.status, 1) << c.message;
         EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.message))) << run.err.toStdString();
     }

@@ -19,11 +19,10 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include <memory>
-
 using namespace reports;
 using reporttest::collapsed;
 using reporttest::missingInOrder;
+using reporttest::OpenTable;
 using reporttest::pageTexts;
 using reporttest::pdfPages;
 using reporttest::pdfText;
@@ -89,16 +88,6 @@ struct Listing {
     }
     Report report;
     Band* detail = nullptr;
-};
-
-struct OpenTable {
-    explicit OpenTable(const fixtures::TestDatabase& tdb, const char* name = "TActividades")
-        : db(tdb.open()),
-          table(std::make_unique<store::Table>(*db, store::tableDef(QString::fromLatin1(name)))) {
-        table->open();
-    }
-    std::unique_ptr<store::Database> db;
-    std::unique_ptr<store::Table> table;
 };
 
 } // namespace

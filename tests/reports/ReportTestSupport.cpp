@@ -2,6 +2,7 @@
 
 #include "fixtures/TestDatabase.h"
 #include "reports/engine/Paint.h"
+#include "store/Catalog.h"
 
 #include <QDir>
 #include <QProcess>
@@ -76,6 +77,12 @@ void loadReceiptRows(fixtures::TestDatabase& db) {
             "11,1,A1,16/03/2023,1000,1.5,15,3500,3485,3500,2010,99,,XYZ,999,,13,16/03/2023,"
             "31/03/2023,0,0,\n");
     db.load("TIntervinientes_temp", "Operacion_id,Retenido_id\n10,1\n10,2\n");
+}
+
+OpenTable::OpenTable(const fixtures::TestDatabase& tdb, const char* name)
+    : db(tdb.open()),
+      table(std::make_unique<store::Table>(*db, store::tableDef(QString::fromLatin1(name)))) {
+    table->open();
 }
 
 QStringList pageTexts(const reports::Document& document, int page) {

@@ -2,10 +2,13 @@
 
 #include "ports/Printer.h"
 #include "reports/engine/Document.h"
+#include "store/Database.h"
+#include "store/Table.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <vector>
 
 namespace fixtures {
@@ -33,6 +36,13 @@ QStringList pageTexts(const reports::Document& document, int page);
 // 12) has two parties, a vehicle type and a brand/model; operation 11 (receipt 13) has no
 // party and a vehicle type without description. The act A1 has an old and a current period.
 void loadReceiptRows(fixtures::TestDatabase& db);
+
+// A table of the test database, opened over a connection of its own.
+struct OpenTable {
+    explicit OpenTable(const fixtures::TestDatabase& tdb, const char* name = "TActividades");
+    std::unique_ptr<store::Database> db;
+    std::unique_ptr<store::Table> table;
+};
 
 // A printer that keeps every document it is given.
 class RecordingPrinter : public ports::Printer {

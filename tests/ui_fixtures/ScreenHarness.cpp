@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -46,6 +47,15 @@ void typeInto(const QObject& root, const QString& name, const QString& text) {
     auto& w = control<QWidget>(root, name);
     w.setFocus(Qt::OtherFocusReason);
     QTest::keyClicks(&w, text);
+}
+
+void choose(const QObject& root, const QString& comboName, const QString& entry) {
+    auto& combo = control<QComboBox>(root, comboName);
+    combo.setFocus();
+    const int index = combo.findText(entry);
+    ASSERT_GE(index, 0) << entry.toStdString();
+    combo.setCurrentIndex(index);
+    emit combo.activated(index);
 }
 
 void pressEnter(QWidget& screen) {

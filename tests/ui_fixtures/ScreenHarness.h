@@ -6,6 +6,7 @@
 //     auto& name = fixtures::control<QLineEdit>(screen, "DBERazonAgente");
 //     fixtures::click(screen, "BitBtn1");              // a button by objectName
 //     fixtures::typeInto(screen, "DBEdit5", "CALLE 1");  // focus it and type
+//     fixtures::choose(screen, "DBComboBox2", "ROSARIO"); // pick a combo entry by its text
 //     fixtures::pressEnter(screen);                    // Enter on the focused control
 //     fixtures::visibleOf(screen, {"Panel2", "Panel4"}) // which of them show now
 //     fixtures::waitUntil([&] { return done; });       // let the event loop run
@@ -75,6 +76,9 @@ template <class T = QWidget> T& control(const QObject& root, const QString& name
 void click(const QObject& root, const QString& name);
 // Gives the named control the focus and types `text` into it, key by key.
 void typeInto(const QObject& root, const QString& name, const QString& text);
+// Gives the named combo box the focus and picks the entry shown as `entry`, as the user's
+// choice does (activated is emitted); fails when there is no such entry.
+void choose(const QObject& root, const QString& comboName, const QString& entry);
 // Presses Enter on the control that has the focus in `screen`'s window.
 void pressEnter(QWidget& screen);
 // The texts shown to the user, line by line, of a read-only message control.

@@ -4,6 +4,8 @@
 #include "registers/ui/PickLists.h"
 
 #include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -43,6 +45,14 @@ QComboBox* makePickList(QWidget* parent, const char* name, const QStringList& en
     fillPickList(*combo, entries);
     combo->lineEdit()->setMaxLength(30);
     return combo;
+}
+
+void addLabelledRow(QGridLayout& grid, QWidget* parent, const char* label, QWidget* control) {
+    const int row = grid.rowCount();
+    auto* l = new QLabel(QString::fromUtf8(label), parent);
+    l->setBuddy(control);
+    grid.addWidget(l, row, 0);
+    grid.addWidget(control, row, 1);
 }
 
 } // namespace registers::ui

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 class QComboBox;
+class QGridLayout;
 class QLineEdit;
 class QPushButton;
 class QWidget;
@@ -22,5 +23,7 @@ QLineEdit* makeUpperCaseEdit(QWidget* parent, const char* name, int maxLength);
 QLineEdit* makePostalCodeEdit(QWidget* parent, const char* name);
 // An editable drop-down over a pick list; at most 30 characters typed.
 QComboBox* makePickList(QWidget* parent, const char* name, const QStringList& entries);
+// A new last row of `grid`: the label, whose shortcut goes to `control`, then the control.
+void addLabelledRow(QGridLayout& grid, QWidget* parent, const char* label, QWidget* control);
 
 } // namespace registers::ui

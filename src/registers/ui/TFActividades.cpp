@@ -72,7 +72,7 @@ const QStringList& TFActividades::fields() {
 }
 
 TFActividades::TFActividades(store::TDModulo& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
-    setObjectName(QStringLiteral("FActividades"));
+    setObjectName(QStringLiteral("TFActividades"));
     setWindowTitle(QStringLiteral("Actividades"));
     setModal(true);
 

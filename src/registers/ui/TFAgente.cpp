@@ -11,29 +11,41 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include <array>
+
 namespace registers::ui {
 
 namespace {
 
-void addRow(QGridLayout* grid, QWidget* parent, const char* label, QWidget* control) {
-    const int row = grid->rowCount();
-    auto* l = new QLabel(QString::fromUtf8(label), parent);
-    l->setBuddy(control);
-    grid->addWidget(l, row, 0);
-    grid->addWidget(control, row, 1);
+// The fiscal and the commercial address are laid out alike: street, locality, province and
+// postal code, a labelled row each. `names` are the objectNames of the group and of those four.
+QGroupBox* makeAddressGroup(QWidget* parent, const QString& title,
+                            const std::array<const char*, 5>& names, QLineEdit*& street,
+                            QComboBox*& locality, QComboBox*& province, QLineEdit*& postalCode) {
+    auto* group = new QGroupBox(title, parent);
+    group->setObjectName(QLatin1String(names[0]));
+    street = makeUpperCaseEdit(group, names[1], 60);
+    locality = makePickList(group, names[2], localidades());
+    province = makePickList(group, names[3], provincias());
+    postalCode = makePostalCodeEdit(group, names[4]);
+    auto* grid = new QGridLayout(group);
+    addLabelledRow(*grid, group, "Domicilio : ", street);
+    addLabelledRow(*grid, group, "Localidad : ", locality);
+    addLabelledRow(*grid, group, "Provincia : ", province);
+    addLabelledRow(*grid, group, "Código Postal : ", postalCode);
+    return group;
 }
 
 } // namespace
 
 TFAgente::TFAgente(store::TDModulo& dm, QWidget* parent)
     : QDialog(parent), dm_(dm), rules_(RegisterRules::of(dm)) {
-    setObjectName(QStringLiteral("FDatos_Agente"));
+    setObjectName(QStringLiteral("TFAgente"));
     setWindowTitle(QStringLiteral("VREL - Agente de Recaudación e Información"));
     setModal(true);
 
@@ -46,35 +58,20 @@ TFAgente::TFAgente(store::TDModulo& dm, QWidget* parent)
     DBLookupComboBox1 = new QComboBox(agente);
     DBLookupComboBox1->setObjectName(QStringLiteral("DBLookupComboBox1"));
     auto* agenteGrid = new QGridLayout(agente);
-    addRow(agenteGrid, agente, "Apellido y Nombre:", DBERazonAgente);
-    addRow(agenteGrid, agente, "C.U.I.T. :", DBECuitAgente);
-    addRow(agenteGrid, agente, "Sujeto/Actividad :", DBLookupComboBox1);
+    addLabelledRow(*agenteGrid, agente, "Apellido y Nombre:", DBERazonAgente);
+    addLabelledRow(*agenteGrid, agente, "C.U.I.T. :", DBECuitAgente);
+    addLabelledRow(*agenteGrid, agente, "Sujeto/Actividad :", DBLookupComboBox1);
 
     auto* domicilios = new QGroupBox(QStringLiteral("  Domicilios  "), this);
     domicilios->setObjectName(QStringLiteral("GroupBox2"));
-    auto* fiscal = new QGroupBox(QStringLiteral("  Fiscal  "), domicilios);
-    fiscal->setObjectName(QStringLiteral("GroupBox3"));
-    DBEdit5 = makeUpperCaseEdit(fiscal, "DBEdit5", 60);
-    DBComboBox2 = makePickList(fiscal, "DBComboBox2", localidades());
-    DBComboBox3 = makePickList(fiscal, "DBComboBox3", provincias());
-    DBEdit6 = makePostalCodeEdit(fiscal, "DBEdit6");
-    auto* fiscalGrid = new QGridLayout(fiscal);
-    addRow(fiscalGrid, fiscal, "Domicilio : ", DBEdit5);
-    addRow(fiscalGrid, fiscal, "Localidad : ", DBComboBox2);
-    addRow(fiscalGrid, fiscal, "Provincia : ", DBComboBox3);
-    addRow(fiscalGrid, fiscal, "Código Postal : ", DBEdit6);
-
-    auto* comercial = new QGroupBox(QStringLiteral("  Comercial  "), domicilios);
-    comercial->setObjectName(QStringLiteral("GroupBox4"));
-    DBEdit7 = makeUpperCaseEdit(comercial, "DBEdit7", 60);
-    DBComboBox4 = makePickList(comercial, "DBComboBox4", localidades());
-    DBComboBox5 = makePickList(comercial, "DBComboBox5", provincias());
-    DBEdit8 = makePostalCodeEdit(comercial, "DBEdit8");
-    auto* comercialGrid = new QGridLayout(comercial);
-    addRow(comercialGrid, comercial, "Domicilio : ", DBEdit7);
-    addRow(comercialGrid, comercial, "Localidad : ", DBComboBox4);
-    addRow(comercialGrid, comercial, "Provincia : ", DBComboBox5);
-    addRow(comercialGrid, comercial, "Código Postal : ", DBEdit8);
+    QGroupBox* fiscal =
+        makeAddressGroup(domicilios, QStringLiteral("  Fiscal  "),
+                         {"GroupBox3", "DBEdit5", "DBComboBox2", "DBComboBox3", "DBEdit6"}, DBEdit5,
+                         DBComboBox2, DBComboBox3, DBEdit6);
+    QGroupBox* comercial =
+        makeAddressGroup(domicilios, QStringLiteral("  Comercial  "),
+                         {"GroupBox4", "DBEdit7", "DBComboBox4", "DBComboBox5", "DBEdit8"}, DBEdit7,
+                         DBComboBox4, DBComboBox5, DBEdit8);
 
     auto* domiciliosLayout = new QHBoxLayout(domicilios);
     domiciliosLayout->addWidget(fiscal);

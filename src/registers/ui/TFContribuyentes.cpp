@@ -22,7 +22,7 @@ namespace registers::ui {
 
 TFContribuyentes::TFContribuyentes(store::TDModulo& dm, QWidget* parent)
     : QDialog(parent), dm_(dm), rules_(RegisterRules::of(dm)) {
-    setObjectName(QStringLiteral("FDatos_Contribuyentes"));
+    setObjectName(QStringLiteral("TFContribuyentes"));
     setWindowTitle(QStringLiteral("VREL - Contribuyentes Retenidos"));
     setModal(true);
 
@@ -34,17 +34,11 @@ TFContribuyentes::TFContribuyentes(store::TDModulo& dm, QWidget* parent)
     DBComboBox1 = makePickList(datos, "DBComboBox1", localidades());
     DBEdit4 = makePostalCodeEdit(datos, "DBEdit4");
     auto* datosLayout = new QGridLayout(datos);
-    int row = 0;
-    for (auto [label, control] : {std::pair<const char*, QWidget*>{"Razón Social :", DBEdit1},
-                                  {"Domicilio :", DBEdit3},
-                                  {"Provincia : ", DBComboBox2},
-                                  {"Localidad :", DBComboBox1},
-                                  {"Código Postal : ", DBEdit4}}) {
-        auto* l = new QLabel(QString::fromUtf8(label), datos);
-        l->setBuddy(control);
-        datosLayout->addWidget(l, row, 0);
-        datosLayout->addWidget(control, row++, 1);
-    }
+    addLabelledRow(*datosLayout, datos, "Razón Social :", DBEdit1);
+    addLabelledRow(*datosLayout, datos, "Domicilio :", DBEdit3);
+    addLabelledRow(*datosLayout, datos, "Provincia : ", DBComboBox2);
+    addLabelledRow(*datosLayout, datos, "Localidad :", DBComboBox1);
+    addLabelledRow(*datosLayout, datos, "Código Postal : ", DBEdit4);
     DBEdit1->setMinimumWidth(360);
 
     auto* documento = new QGroupBox(QStringLiteral("  Tipo de Documento  "), this);

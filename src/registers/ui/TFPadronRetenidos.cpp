@@ -28,7 +28,7 @@ const Column kColumns[] = {{"Razón Social", "Razon_social"}, {"Tipo Doc.", "Tip
 
 TFPadronRetenidos::TFPadronRetenidos(store::TDModulo& dm, TFContribuyentes& party, QWidget* parent)
     : QDialog(parent), dm_(dm), rules_(RegisterRules::of(dm)), party_(party) {
-    setObjectName(QStringLiteral("FPadron_Retenidos"));
+    setObjectName(QStringLiteral("TFPadronRetenidos"));
     setWindowTitle(QStringLiteral("VREL - Padrón de Retenidos"));
     setModal(true);
 

@@ -9,12 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QComboBox>
 #include <QTemporaryDir>
 #include <QTest>
 
+using fixtures::choose;
 using fixtures::click;
-using fixtures::control;
 using fixtures::typeInto;
 
 namespace {
@@ -41,19 +40,12 @@ struct Program {
     }
 };
 
-void choose(QWidget& w, const char* comboName, const QString& entry) {
-    auto& combo = control<QComboBox>(w, QLatin1String(comboName));
-    combo.setFocus();
-    combo.setCurrentIndex(combo.findText(entry));
-    emit combo.activated(combo.currentIndex());
-}
-
 TEST(RegisterScreensInProgram, FirstAgentOpensTheDeclarationsWithoutRestarting) {
     Program p;
     EXPECT_FALSE(p.entry("DeclaracionesJuradas1").isEnabled());
     fixtures::ModalDriver modals;
     modals.then([&](QWidget& w) {
-        EXPECT_EQ(w.objectName(), QStringLiteral("FDatos_Agente"));
+        EXPECT_EQ(w.objectName(), QStringLiteral("TFAgente"));
         typeInto(w, "DBERazonAgente", "REGISTRO SECCIONAL 1");
         typeInto(w, "DBECuitAgente", "20123456786");
         choose(w, "DBLookupComboBox1", QStringLiteral("ENCARGADO DE REGISTRO"));

@@ -4,6 +4,7 @@
 #include "fixtures/TestDatabase.h"
 #include "store/TDModulo.h"
 #include "ui_fixtures/ScreenHarness.h"
+#include "ui_fixtures/ScreenModule.h"
 
 #include <gtest/gtest.h>
 
@@ -27,13 +28,8 @@ const QByteArray kActs =
     "B1,INSCRIPCION INICIAL,0.5,10,N,N,200001,,B\n"
     "B2,DUPLICADO DE TITULO,0.75,20,N,N,200001,,B\n";
 
-struct Acts : fixtures::TestModule {
-    std::unique_ptr<TFActividades> screen;
-    Acts() {
-        db.load("TActividades", kActs);
-        create();
-        screen = std::make_unique<TFActividades>(*dm);
-    }
+struct Acts : fixtures::ScreenModule<TFActividades> {
+    Acts() : ScreenModule(QStringLiteral("TActividades"), kActs) {}
 };
 
 QString shown(QWidget& w, int panel, const char* field) {

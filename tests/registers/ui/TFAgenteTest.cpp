@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QTest>
 
+using fixtures::choose;
 using fixtures::click;
 using fixtures::control;
 using fixtures::ModalDriver;
@@ -64,15 +65,6 @@ struct AgentMenu : fixtures::TestModule {
 
 QWidget* focused() {
     return QApplication::focusWidget();
-}
-
-void choose(QWidget& w, const char* comboName, const QString& entry) {
-    auto& combo = control<QComboBox>(w, QLatin1String(comboName));
-    combo.setFocus();
-    const int index = combo.findText(entry);
-    ASSERT_GE(index, 0) << entry.toStdString();
-    combo.setCurrentIndex(index);
-    emit combo.activated(index);
 }
 
 TEST(TFAgente, FirstAgentSavedOpensTheDeclarationsAtOnce) {

@@ -7,6 +7,7 @@
 #include "store/TDModulo.h"
 #include "store/Windows1252.h"
 #include "ui_fixtures/ScreenHarness.h"
+#include "ui_fixtures/ScreenModule.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include <QRadioButton>
 #include <QTest>
 
+using fixtures::choose;
 using fixtures::click;
 using fixtures::control;
 using fixtures::execScreen;
@@ -31,13 +33,8 @@ const QByteArray kParties =
     "1,ACOSTA JUAN,C,20123456786,SAN MARTIN 10,2000,ROSARIO,SANTA FE,S\n"
     "2,GOMEZ ANA,D,12345678,BELGRANO 5,2000,ROSARIO,SANTA FE,S\n";
 
-struct PartyScreen : fixtures::TestModule {
-    std::unique_ptr<TFContribuyentes> screen;
-    PartyScreen() {
-        db.load("TRetenidos", kParties);
-        create();
-        screen = std::make_unique<TFContribuyentes>(*dm);
-    }
+struct PartyScreen : fixtures::ScreenModule<TFContribuyentes> {
+    PartyScreen() : ScreenModule(QStringLiteral("TRetenidos"), kParties) {}
     store::Table& parties() { return *dm->TRetenidos; }
     QString field(const char* name) { return parties().field(QLatin1String(name)).asText(); }
     void goTo(const char* name) {
@@ -96,10 +93,7 @@ TEST(TFContribuyentes, NewPartyTypedAsTheRulesSay) {
         typeInto(w, "DBComboBox1", "PUEBLO NUEVO");
         typeInto(w, "DBEdit4", "20x00");
         EXPECT_EQ(edit(w, "DBEdit4").text(), QStringLiteral("2000"));
-        auto& provincia = control<QComboBox>(w, "DBComboBox2");
-        provincia.setFocus();
-        provincia.setCurrentIndex(provincia.findText(QStringLiteral("SAN JUAN ")));
-        emit provincia.activated(provincia.currentIndex());
+        choose(w, "DBComboBox2", QStringLiteral("SAN JUAN "));
         click(w, "BitBtn2");
     });
     EXPECT_EQ(result, QDialog::Accepted);

@@ -2,9 +2,9 @@
 // the same texts through tramvel-admin.
 #include "reports/amounts/AmountTexts.h"
 
-#include <gtest/gtest.h>
+#include "fixtures/AdminRun.h"
 
-#include <QProcess>
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <limits>
@@ -87,15 +87,6 @@ const AmountCase kImportes[] = {
     {"1000000000000.5", 1000000000000.5, "1000000000000.50"},
 };
 
-QString runAdmin(const QStringList& args, int* status) {
-    QProcess p;
-    p.start(QStringLiteral(TRAMVEL_ADMIN_BIN), args);
-    p.waitForFinished(60000);
-    *status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    const QString err = QString::fromUtf8(p.readAllStandardError());
-    return *status == 0 ? QString::fromUtf8(p.readAllStandardOutput()) : err;
-}
-
 } // namespace
 
 TEST(AmountTexts, MontoEnLetrasWordsTheWholePartAndCountsTheCents) {
@@ -154,25 +145,25 @@ TEST(AmountTexts, NumeroEnLetrasCoversEveryThirtyTwoBitValue) {
 }
 
 TEST(AmountTexts, AdminCommandsPrintTheSameTexts) {
-    int status = 0;
     for (const AmountCase& c : kMontos) {
-        EXPECT_EQ(runAdmin({"monto", c.figures}, &status), QString::fromUtf8(c.expected) + "\n")
-            << c.figures;
-        EXPECT_EQ(status, 0);
+        const fixtures::AdminRun run = fixtures::runAdmin({"monto", c.figures});
+        EXPECT_EQ(QString::fromUtf8(run.out), QString::fromUtf8(c.expected) + "\n")
+            << c.figures << " " << run.err.toStdString();
+        EXPECT_EQ(run.status, 0);
     }
     for (const AmountCase& c : kImportes) {
-        EXPECT_EQ(runAdmin({"importe", c.figures}, &status), QString::fromUtf8(c.expected) + "\n")
-            << c.figures;
-        EXPECT_EQ(status, 0);
+        const fixtures::AdminRun run = fixtures::runAdmin({"importe", c.figures});
+        EXPECT_EQ(QString::fromUtf8(run.out), QString::fromUtf8(c.expected) + "\n")
+            << c.figures << " " << run.err.toStdString();
+        EXPECT_EQ(run.status, 0);
     }
 }
 
 TEST(AmountTexts, AdminRefusesAmountsThatAreNotNumbers) {
     for (const QStringList& args : {QStringList{"monto", "12,50"}, QStringList{"importe", "abc"},
                                     QStringList{"monto"}, QStringList{"importe", "1", "2"}}) {
-        int status = 0;
-        const QString err = runAdmin(args, &status);
-        EXPECT_EQ(status, 1) << args.join(' ').toStdString();
-        EXPECT_TRUE(err.startsWith("tramvel-admin: ")) << err.toStdString();
+        const fixtures::AdminRun run = fixtures::runAdmin(args);
+        EXPECT_EQ(run.status, 1) << args.join(' ').toStdString();
+        EXPECT_TRUE(run.err.startsWith("tramvel-admin: ")) << run.err.toStdString();
     }
 }
