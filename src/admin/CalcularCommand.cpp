@@ -81,6 +81,22 @@ void type(store::TDModulo& dm, RecordingDialogs& dialogs, const char* field, con
     }
 }
 
+// The entry screen offers only the acts in force at the operation's date and the known vehicle
+// types; a code outside them would silently compute no tax.
+void checkOffered(const store::TDModulo& dm, const char* field, const QString& code) {
+    const store::Table& op = *dm.TOperaciones_temp;
+    const QLatin1String name(field);
+    if (name == QLatin1String("Codigo_actividad") &&
+        op.field(QStringLiteral("Actividad_look")).isNull())
+        throw Refused(QStringLiteral("La actividad %1 no está vigente al %2.")
+                          .arg(code, op.field(QStringLiteral("Fecha_operacion"))
+                                         .asDate()
+                                         .toString(QStringLiteral("dd/MM/yyyy"))));
+    if (name == QLatin1String("Tipo_automotor") && !code.isEmpty() &&
+        op.field(QStringLiteral("TipoAutolook")).isNull())
+        throw Refused(QStringLiteral("El tipo de automotor %1 no existe.").arg(code));
+}
+
 // The agent's exemption from the minimum, for this run only.
 void setExemption(store::TDModulo& dm, bool exempt) {
     store::Table& agents = *dm.TAgentes;
@@ -173,6 +189,7 @@ int calcular(const Arguments& a, QTextStream& out, QTextStream& err) {
                     dm.Aviso_avaluo_pendiente = true;
                 type(dm, dialogs, input.field, *value);
                 dm.Aviso_avaluo_pendiente = false;
+                checkOffered(dm, input.field, *value);
             }
         } catch (const Refused& r) {
             err << "tramvel-admin: " << QString::fromStdString(r.what()) << "\n";

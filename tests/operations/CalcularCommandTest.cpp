@@ -154,6 +154,9 @@ TEST_F(Calcular, ARefusedValueEndsWithItsMessage) {
         {{"--porcentaje", "50", "--fecha", "16/06/2026"},
          "La Fecha Ingresada no puede ser mayor a la Fecha de Hoy, Revise."},
         {{"--porcentaje", "1,5"}, "1,5"},
+        {{"--porcentaje", "50", "--actividad", "0000009"},
+         "La actividad 0000009 no está vigente al 15/06/2026."},
+        {{"--porcentaje", "50", "--tipo", "99"}, "El tipo de automotor 99 no existe."},
     };
     const QByteArray before = digest();
     for (const Case& c : cases) {
