@@ -3,6 +3,7 @@
 #include "app/ui/Banner.h"
 #include "app/ui/Picture.h"
 #include "common/ui/CaptionSuffix.h"
+#include "common/ui/ReportedAction.h"
 #include "shell/StartupSequence.h"
 #include "store/TDModulo.h"
 
@@ -139,7 +140,13 @@ QMenu* TFPrincipal::addSubmenu(QWidget* parent, const char* caption, const char*
 
 void TFPrincipal::run(const QString& component) {
     const auto it = actions_.find(component);
-    if (it != actions_.end() && it->second) it->second();
+    if (it == actions_.end() || !it->second) return;
+    // A menu entry is a slot of the event loop: what its screen's code lets escape is told
+    // here, never left to end the program.
+    if (dm_)
+        common::runReported(dm_->dialogs(), it->second);
+    else
+        it->second();
 }
 
 void TFPrincipal::bind(store::TDModulo& dm, const ports::ArchiveTools& tools) {
@@ -169,15 +176,22 @@ void TFPrincipal::setDatabaseScreen(const QString& component, QDialog& screen) {
             dm_->closeAll();
         } catch (const store::EngineError& e) {
             reportError(e.message());
+            // The tables closed before the failure open again, so the program goes on as it
+            // was instead of with part of its tables closed.
+            reopen();
             return;
         }
         screen.exec();
-        try {
-            dm_->openAll();
-        } catch (const store::EngineError& e) {
-            reportError(e.message());
-        }
+        reopen();
     });
+}
+
+void TFPrincipal::reopen() {
+    try {
+        dm_->openAll();
+    } catch (const store::EngineError& e) {
+        reportError(e.message());
+    }
 }
 
 void TFPrincipal::setUpdateScreen(QDialog& screen) {
@@ -228,10 +242,12 @@ bool TFPrincipal::event(QEvent* e) {
 void TFPrincipal::FormActivate() {
     if (startupDone_ || !dm_ || !tools_) return;
     startupDone_ = true;
-    // The date check comes first, before anything else is offered.
-    if (dateCheck_) dateCheck_();
+    // The date check comes first, before anything else is offered. Its failure is told and the
+    // start-up goes on: the menu must still follow from the database.
+    if (dateCheck_) common::runReported(dm_->dialogs(), dateCheck_);
     Panel1->setFocus();
-    shell::StartupSequence(*dm_, *tools_, *this).run();
+    common::runReported(dm_->dialogs(),
+                        [this] { shell::StartupSequence(*dm_, *tools_, *this).run(); });
 }
 
 } // namespace app

@@ -76,6 +76,8 @@ private:
     QMenu* addSubmenu(QWidget* parent, const char* caption, const char* component);
     void run(const QString& component);
     void reportError(const QString& text);
+    // The open-all operation around maintenance; its failure is told.
+    void reopen();
 
     store::TDModulo* dm_ = nullptr;
     const ports::ArchiveTools* tools_ = nullptr;

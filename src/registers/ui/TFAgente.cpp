@@ -1,6 +1,7 @@
 #include "registers/ui/TFAgente.h"
 
 #include "common/ui/EnterAsTab.h"
+#include "common/ui/ReportedAction.h"
 #include "registers/ui/FieldLinks.h"
 #include "registers/ui/PickLists.h"
 #include "registers/ui/ScreenControls.h"
@@ -166,7 +167,9 @@ void TFAgente::activityChosen(int index) {
 }
 
 void TFAgente::FormActivate() {
-    loadActivities();
+    // Without the list the agent's kind cannot be chosen, but the rest of the row can still be
+    // seen and the screen left.
+    common::runReported(dm_.dialogs(), [this] { loadActivities(); });
     for (QComboBox* c : {DBComboBox2, DBComboBox3, DBComboBox4, DBComboBox5})
         c->setCurrentIndex(-1);
     links_->refresh();

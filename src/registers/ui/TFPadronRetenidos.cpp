@@ -1,5 +1,6 @@
 #include "registers/ui/TFPadronRetenidos.h"
 
+#include "common/ui/ReportedAction.h"
 #include "registers/RegisterRules.h"
 #include "registers/ui/ScreenControls.h"
 #include "registers/ui/TFContribuyentes.h"
@@ -84,7 +85,12 @@ void TFPadronRetenidos::enableRowButtons(bool on) {
 
 void TFPadronRetenidos::FormActivate() {
     reload();
-    enableRowButtons(!dm_.TRetenidos->isEmpty());
+    enableRowButtons(hasRows());
+}
+
+bool TFPadronRetenidos::hasRows() const {
+    // The tables stay closed when maintenance could not open them again.
+    return dm_.TRetenidos->isOpen() && !dm_.TRetenidos->isEmpty();
 }
 
 void TFPadronRetenidos::reload() {
@@ -92,21 +98,25 @@ void TFPadronRetenidos::reload() {
     reloading_ = true;
     DBGrid1->setRowCount(0);
     rows_.clear();
-    if (t.isOpen() && !t.isEditing()) {
+    if (!t.isEditing()) {
         const store::Table::Bookmark current = t.bookmark();
-        DBGrid1->setRowCount(t.recordCount());
-        int row = 0;
-        for (t.first(); !t.eof(); t.next(), ++row) {
-            rows_.push_back(t.bookmark());
-            for (int col = 0; col < static_cast<int>(std::size(kColumns)); ++col) {
-                auto* item =
-                    new QTableWidgetItem(t.field(QLatin1String(kColumns[col].field)).displayText());
-                if (col == 1) item->setTextAlignment(Qt::AlignCenter);
-                DBGrid1->setItem(row, col, item);
+        // A closed table, or a row that cannot be read, ends the list there and the user is
+        // told why, rather than shown a register that looks empty.
+        common::runReported(dm_.dialogs(), [&] {
+            DBGrid1->setRowCount(t.recordCount());
+            int row = 0;
+            for (t.first(); !t.eof(); t.next(), ++row) {
+                rows_.push_back(t.bookmark());
+                for (int col = 0; col < static_cast<int>(std::size(kColumns)); ++col) {
+                    auto* item = new QTableWidgetItem(
+                        t.field(QLatin1String(kColumns[col].field)).displayText());
+                    if (col == 1) item->setTextAlignment(Qt::AlignCenter);
+                    DBGrid1->setItem(row, col, item);
+                }
             }
-        }
-        DBGrid1->setRowCount(row);
-        t.gotoBookmark(current);
+            t.gotoBookmark(current);
+        });
+        DBGrid1->setRowCount(static_cast<int>(rows_.size()));
         const auto it = std::find(rows_.begin(), rows_.end(), current);
         if (it != rows_.end()) DBGrid1->setCurrentCell(static_cast<int>(it - rows_.begin()), 0);
     }
@@ -117,7 +127,8 @@ void TFPadronRetenidos::rowChosen(int row) {
     if (reloading_ || row < 0 || row >= static_cast<int>(rows_.size())) return;
     store::Table& t = *dm_.TRetenidos;
     if (t.isEditing()) return;
-    t.gotoBookmark(rows_[static_cast<std::size_t>(row)]);
+    common::runReported(dm_.dialogs(),
+                        [&] { t.gotoBookmark(rows_[static_cast<std::size_t>(row)]); });
 }
 
 void TFPadronRetenidos::NuevoClick() {
@@ -131,7 +142,7 @@ void TFPadronRetenidos::NuevoClick() {
     }
     party_.exec();
     reload();
-    if (!dm_.TRetenidos->isEmpty()) enableRowButtons(true);
+    if (hasRows()) enableRowButtons(true);
 }
 
 void TFPadronRetenidos::ModificarClick() {
@@ -146,7 +157,7 @@ void TFPadronRetenidos::EliminarClick() {
         dm_.dialogs().error(e.message());
     }
     reload();
-    if (dm_.TRetenidos->isEmpty()) enableRowButtons(false);
+    if (!hasRows()) enableRowButtons(false);
 }
 
 } // namespace registers::ui

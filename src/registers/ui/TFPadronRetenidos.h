@@ -41,6 +41,7 @@ private:
     // Lists the rows again and selects the table's current row.
     void reload();
     void enableRowButtons(bool on);
+    bool hasRows() const;
     void rowChosen(int row);
 
     store::TDModulo& dm_;
