@@ -1,7 +1,22 @@
 #include "app/ui/Application.h"
 #include "app/ui/TFPrincipal.h"
+#include "store/EngineError.h"
 
 #include <QApplication>
+#include <QMessageBox>
+
+#include <memory>
+
+namespace {
+
+// The program could not even be put together: say why before ending.
+int fatal(const QString& text) {
+    QMessageBox::critical(nullptr, QStringLiteral("Tramvel"),
+                          QStringLiteral("No se pudo iniciar el programa.\n\n") + text);
+    return 1;
+}
+
+} // namespace
 
 int main(int argc, char* argv[]) {
     QApplication qapp(argc, argv);
@@ -10,10 +25,17 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Tramvel"));
 
     const ports::BuiltInArchiver archiver;
-    app::Application tramvel(QCoreApplication::applicationDirPath(), store::EngineConfig(),
-                             archiver);
-    tramvel.principal().show();
-    tramvel.principal().activateWindow();
+    std::unique_ptr<app::Application> tramvel;
+    try {
+        tramvel = std::make_unique<app::Application>(QCoreApplication::applicationDirPath(),
+                                                     store::EngineConfig(), archiver);
+    } catch (const store::EngineError& e) {
+        return fatal(e.message());
+    } catch (const std::exception& e) {
+        return fatal(QStringLiteral("Error inesperado: ") + QString::fromUtf8(e.what()));
+    }
+    tramvel->principal().show();
+    tramvel->principal().activateWindow();
     // Closing the main window ends the program.
     return qapp.exec();
 }

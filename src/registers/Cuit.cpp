@@ -7,7 +7,8 @@ namespace registers {
 int cuitCheckDigit(const QString& tenDigits) {
     static constexpr int kWeights[10] = {5, 4, 3, 2, 7, 6, 5, 4, 3, 2};
     int sum = 0;
-    for (int i = 0; i < 10; ++i)
+    // A shorter text counts its missing digits as 0 rather than reading past its end.
+    for (int i = 0; i < 10 && i < tenDigits.size(); ++i)
         sum += tenDigits[i].digitValue() * kWeights[i];
     const int check = 11 - sum % 11;
     return check >= 10 ? 0 : check;

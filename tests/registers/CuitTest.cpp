@@ -41,6 +41,9 @@ TEST(Cuit, CheckDigitOfTheWorkedSum) {
     EXPECT_EQ(registers::cuitCheckDigit(QStringLiteral("2012345678")), 6);
     EXPECT_EQ(registers::cuitCheckDigit(QStringLiteral("2012345600")), 0); // R = 1
     EXPECT_EQ(registers::cuitCheckDigit(QStringLiteral("2012345670")), 0); // R = 0
+    // Missing digits count as 0: "20123" weighs like "2012300000".
+    EXPECT_EQ(registers::cuitCheckDigit(QStringLiteral("20123")),
+              registers::cuitCheckDigit(QStringLiteral("2012300000")));
 }
 
 TEST(Cuit, AdminCommandPrintsTheVerdictAndExitsWithIt) {
