@@ -1,7 +1,7 @@
 #include "registers/ui/FieldLinks.h"
 
+#include "common/ui/ReportedAction.h"
 #include "ports/Dialogs.h"
-#include "store/EngineError.h"
 #include "store/Table.h"
 
 #include <QAbstractItemView>
@@ -110,15 +110,7 @@ void FieldLinks::refresh(const QString& field) {
 }
 
 bool FieldLinks::startEditing() {
-    if (table_.isEditing()) return true;
-    try {
-        table_.edit();
-        return true;
-    } catch (const store::Abort&) {
-    } catch (const store::EngineError& e) {
-        dialogs_.error(e.message());
-    }
-    return false;
+    return table_.isEditing() || common::runReported(dialogs_, [this] { table_.edit(); });
 }
 
 bool FieldLinks::commit(Link& link) {
@@ -127,15 +119,12 @@ bool FieldLinks::commit(Link& link) {
     link.pending = false;
     const QString text = link.combo ? link.combo->currentText() : link.edit->text();
     bool ok = false;
-    try {
+    common::runReported(dialogs_, [&] {
         if (startEditing()) {
             table_.field(link.field).setText(text);
             ok = true;
         }
-    } catch (const store::Abort&) {
-    } catch (const store::EngineError& e) {
-        dialogs_.error(e.message());
-    }
+    });
     committing_ = false;
     show(link);
     if (!ok) {
