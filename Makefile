@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 PACKAGES := build-essential cmake ninja-build pkg-config git \
 	qt6-base-dev qt6-base-dev-tools libqt6core6 libqt6gui6 libqt6widgets6 libqt6printsupport6 \
 	libsqlcipher-dev sqlcipher libssl-dev libzip-dev \
-	libgtest-dev libgmock-dev googletest \
+	libgtest-dev libgmock-dev googletest libbenchmark-dev \
 	poppler-utils fonts-dejavu-core fonts-dejavu-extra fontconfig
 
 .PHONY: deps build run test bench clean
@@ -20,6 +20,12 @@ run: build
 
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2
+
+# Benchmarks of the performance budget (not part of `make test`).
+bench: deps
+	cmake -S . -B $(BUILD_DIR)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTRAMVEL_BENCH=ON
+	cmake --build $(BUILD_DIR)-bench --target recompute_bench
+	$(BUILD_DIR)-bench/bench/recompute_bench
 
 clean:
 	rm -rf $(BUILD_DIR)
