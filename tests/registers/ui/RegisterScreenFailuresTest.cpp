@@ -2,6 +2,7 @@
 // screen carries on, instead of escaping from a Qt slot or event handler and ending the
 // program.
 #include "fixtures/TestDatabase.h"
+#include "registers/ui/RegisterScreenFixture.h"
 #include "registers/ui/TFAgente.h"
 #include "registers/ui/TFContribuyentes.h"
 #include "registers/ui/TFPadronRetenidos.h"
@@ -40,20 +41,7 @@ private:
     store::Group group_;
 };
 
-const QByteArray kParties =
-    "Retenido_id,Razon_social,Tipo_doc,Cuit_doc,Domicilio,Cp,Localidad,Provincia,Importado\n"
-    "1,GOMEZ ANA,D,12345678,BELGRANO 5,2000,ROSARIO,SANTA FE,S\n"
-    "2,ACOSTA JUAN,C,20123456786,SAN MARTIN 10,2000,ROSARIO,SANTA FE,S\n";
-
-struct Register : fixtures::TestModule {
-    std::unique_ptr<TFContribuyentes> party;
-    std::unique_ptr<TFPadronRetenidos> screen;
-    Register() {
-        db.load("TRetenidos", kParties);
-        create();
-        party = std::make_unique<TFContribuyentes>(*dm);
-        screen = std::make_unique<TFPadronRetenidos>(*dm, *party);
-    }
+struct Register : registertest::RegisterScreen {
     QTableWidget& grid() { return control<QTableWidget>(*screen, "DBGrid1"); }
     bool rowButtonsEnabled() {
         return control<QPushButton>(*screen, "BEliminar").isEnabled() ||

@@ -2,6 +2,7 @@
 #include "registers/ui/TFPadronRetenidos.h"
 
 #include "fixtures/TestDatabase.h"
+#include "registers/ui/RegisterScreenFixture.h"
 #include "registers/ui/TFContribuyentes.h"
 #include "store/TDModulo.h"
 #include "ui_fixtures/ScreenHarness.h"
@@ -25,27 +26,22 @@ using registers::ui::TFPadronRetenidos;
 
 namespace {
 
-// Gomez is named by a committed operation (loaded with these parties only).
-const QByteArray kParties =
-    "Retenido_id,Razon_social,Tipo_doc,Cuit_doc,Domicilio,Cp,Localidad,Provincia,Importado\n"
-    "1,GOMEZ ANA,D,12345678,BELGRANO 5,2000,ROSARIO,SANTA FE,S\n"
-    "2,ACOSTA JUAN,C,20123456786,SAN MARTIN 10,2000,ROSARIO,SANTA FE,S\n";
+using registertest::kParties;
 
-struct Register : fixtures::TestModule {
-    std::unique_ptr<TFContribuyentes> party;
-    std::unique_ptr<TFPadronRetenidos> screen;
-    explicit Register(const QByteArray& parties = kParties) {
-        db.load("TRetenidos", parties);
-        if (parties == kParties) {
-            db.load("TAgentes", "Agente_id,Razon_social\n1,REGISTRO\n");
-            db.load("TOperaciones", "Operacion_id,Agente_id,Numero_comprobante,Anulado,Acepto\n"
-                                    "1,1,1,N,S\n");
-            db.load("TIntervinientes", "Operacion_id,Retenido_id,Acepto\n1,1,S\n");
-        }
-        create();
-        party = std::make_unique<TFContribuyentes>(*dm);
-        screen = std::make_unique<TFPadronRetenidos>(*dm, *party);
-    }
+// With the default parties, Gomez is named by a committed operation.
+void namedByAnOperation(fixtures::TestDatabase& db) {
+    db.load("TAgentes", "Agente_id,Razon_social\n1,REGISTRO\n");
+    db.load("TOperaciones", "Operacion_id,Agente_id,Numero_comprobante,Anulado,Acepto\n"
+                            "1,1,1,N,S\n");
+    db.load("TIntervinientes", "Operacion_id,Retenido_id,Acepto\n1,1,S\n");
+}
+
+struct Register : registertest::RegisterScreen {
+    explicit Register(const QByteArray& parties = kParties)
+        : RegisterScreen(parties,
+                         parties == kParties
+                             ? std::function<void(fixtures::TestDatabase&)>(namedByAnOperation)
+                             : nullptr) {}
     store::Table& parties() { return *dm->TRetenidos; }
 };
 
