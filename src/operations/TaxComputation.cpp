@@ -200,7 +200,7 @@ void OperationRules::lateAmounts(Table& t, double tax) {
 
 void OperationRules::TOperaciones_tempBeforePost(Table& t) {
     if (!dm_.Validacion_activa) return;
-    // Read every result first: each assignment below recalculates the row.
+    // Every result is read before any is stored, and the row is recalculated once at the end.
     const std::pair<const char*, const char*> numbers[] = {
         {"Alicuota", "Alicuota_calc"},
         {"Impuesto_sellos", "Impuesto_sellosCalc"},
@@ -213,13 +213,12 @@ void OperationRules::TOperaciones_tempBeforePost(Table& t) {
         {"Impuesto_x_Avaluo", "Impu_x_Avaluo_Calc"}};
     const std::pair<const char*, const char*> texts[] = {
         {"Marca", "Marca_calc"}, {"Modelo", "Modelo_calc"}, {"Desc_actividad", "Actividad_look"}};
-    std::vector<std::pair<const char*, Value>> results;
+    std::vector<std::pair<QString, Value>> results;
     for (const auto& [stored, calc] : numbers)
-        results.emplace_back(stored, Value(num(t, calc)));
+        results.emplace_back(QLatin1String(stored), Value(num(t, calc)));
     for (const auto& [stored, calc] : texts)
-        results.emplace_back(stored, Value(t.field(QLatin1String(calc)).asText()));
-    for (const auto& [stored, value] : results)
-        t.field(QLatin1String(stored)).setValue(value);
+        results.emplace_back(QLatin1String(stored), Value(t.field(QLatin1String(calc)).asText()));
+    t.setValues(results);
 }
 
 } // namespace operations

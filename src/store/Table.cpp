@@ -346,6 +346,19 @@ void Table::recalculate() {
     computeDerived();
 }
 
+void Table::setValues(const std::vector<std::pair<QString, Value>>& values) {
+    ++depth_;
+    try {
+        for (const auto& [name, value] : values)
+            field(name).setValue(value);
+    } catch (...) {
+        --depth_;
+        throw;
+    }
+    --depth_;
+    computeDerived();
+}
+
 void Table::computeLookups() {
     const std::size_t first = def_.columns.size();
     for (std::size_t i = 0; i < def_.lookups.size(); ++i)

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace store {
@@ -70,6 +71,9 @@ public:
     void refresh();
     // Recomputes the lookup and calculated fields of the current row.
     void recalculate();
+    // Assigns several fields as Field::setValue does (each validated), recomputing the lookup
+    // and calculated fields once at the end instead of after every field.
+    void setValues(const std::vector<std::pair<QString, Value>>& values);
 
     std::vector<Field*> fields() const;
     Field& field(const QString& name) const; // any letter case; throws when unknown

@@ -144,6 +144,33 @@ TEST_F(TableEvents, CalculatedFieldsFollowEveryDataChange) {
     EXPECT_DOUBLE_EQ(t->field("Total_retenido").asFloat(), 62.5);
 }
 
+TEST_F(TableEvents, SeveralFieldsAssignedTogetherAreComputedOnce) {
+    open();
+    auto t = table("TOperaciones_temp");
+    int computations = 0;
+    t->onCalcFields = [&](Table& self) {
+        ++computations;
+        self["Total_retenido"].setValue(self["Impuesto_sellos"].asFloat() +
+                                        self["Intereses"].asFloat());
+    };
+    t->open();
+    t->append();
+    computations = 0;
+    t->setValues({{"Impuesto_sellos", store::Value(100.0)}, {"Intereses", store::Value(5.0)}});
+    EXPECT_EQ(computations, 1);
+    EXPECT_DOUBLE_EQ(t->field("Total_retenido").asFloat(), 105.0);
+
+    // A refused value stops the assignment and later changes compute as before.
+    t->field("Intereses").onValidate = [](store::Field&, const store::Value& v) {
+        if (v.asFloat() < 0) throw store::Abort{};
+    };
+    EXPECT_THROW(
+        t->setValues({{"Impuesto_sellos", store::Value(10.0)}, {"Intereses", store::Value(-1.0)}}),
+        store::Abort);
+    t->field("Intereses").setValue(1.0);
+    EXPECT_DOUBLE_EQ(t->field("Total_retenido").asFloat(), 11.0);
+}
+
 TEST_F(TableEvents, BeforePostAbortKeepsTheRowAndEachOperationFiresItsEvent) {
     db->load("TRetenidos", kRetenidos);
     open();
