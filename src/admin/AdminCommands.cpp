@@ -2,6 +2,7 @@
 
 #include "store/Catalog.h"
 #include "store/CsvTable.h"
+#include "store/DatabaseInit.h"
 #include "store/Database.h"
 #include "store/EngineConfig.h"
 #include "store/EngineError.h"

@@ -1,5 +1,6 @@
 #include "app/ui/Application.h"
 #include "app/ui/TFPrincipal.h"
+#include "shell/LogFile.h"
 #include "store/EngineError.h"
 
 #include <QApplication>
@@ -23,6 +24,7 @@ int main(int argc, char* argv[]) {
     // The name the desktop shows for the program; window captions stay as each screen sets
     // them.
     QApplication::setApplicationName(QStringLiteral("Tramvel"));
+    shell::installLogFile();
 
     const ports::BuiltInArchiver archiver;
     std::unique_ptr<app::Application> tramvel;

@@ -3,10 +3,21 @@
 #include "store/Crypto.h"
 #include "store/EngineError.h"
 
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QRegularExpression>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
 #include <sqlite3.h>
 
-// A build against plain SQLite would write unencrypted files without a word; refuse it.
-static_assert(SQLITE_VERSION_NUMBER == 3015002, "Tramvel must be built against SQLCipher 3.4");
+// A build against plain SQLite, or an older engine, would write unencrypted files or open
+// hostile ones with known faults; refuse it. The amalgamation is SQLCipher 4.14.0.
+static_assert(SQLITE_VERSION_NUMBER == 3051003, "Tramvel must be built against SQLCipher 4.14");
+
+Q_LOGGING_CATEGORY(engineLog, "tramvel.engine")
 
 namespace store {
 
@@ -53,6 +64,7 @@ Connection::Connection(const QString& mainFile, Mode mode) : mainFile_(mainFile)
         throw EngineError(QStringLiteral("No se puede abrir el archivo %1: %2").arg(mainFile, msg));
     }
     sqlite3_extended_result_codes(db_, 1);
+    hardenConnection();
     applyKey(QStringLiteral("main"));
     // Plain SQLite ignores PRAGMA key silently; only SQLCipher answers cipher_version.
     Statement version(*this, QStringLiteral("PRAGMA cipher_version"));
@@ -63,6 +75,25 @@ Connection::Connection(const QString& mainFile, Mode mode) : mainFile_(mainFile)
 
 Connection::~Connection() {
     if (db_) sqlite3_close_v2(db_);
+}
+
+// Table files may come from outside (a restored archive, an update): the connection refuses
+// what a crafted schema could make it do, and checks cells as it reads them.
+void Connection::hardenConnection() {
+    int on = 0;
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, &on);
+    if (on != 1)
+        throw EngineError(QStringLiteral("El motor de tablas no admite el modo defensivo."));
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    exec(QStringLiteral("PRAGMA trusted_schema = OFF"));
+    exec(QStringLiteral("PRAGMA cell_size_check = ON"));
+    exec(QStringLiteral("PRAGMA mmap_size = 0"));
+    // Failures reach the user through our own messages and log, not the engine's stderr.
+    exec(QStringLiteral("PRAGMA cipher_log_level = NONE"));
+    // Files keep SQLCipher's version-3 format, so that outside tools of that generation (the
+    // system's sqlcipher shell) still open them with the raw key; the default covers every
+    // file attached later too.
+    exec(QStringLiteral("PRAGMA cipher_default_compatibility = 3"));
 }
 
 void Connection::applyKey(const QString& schema) {
@@ -92,8 +123,49 @@ bool Connection::inTransaction() const {
     return sqlite3_get_autocommit(db_) == 0;
 }
 
+// The table whose file fails a quick check, or empty. Runs on the raw handle: it is called
+// while an error is being reported and must not raise one of its own.
+QString Connection::damagedTable() const {
+    std::vector<std::string> schemas;
+    sqlite3_stmt* list = nullptr;
+    if (sqlite3_prepare_v2(db_, "PRAGMA database_list", -1, &list, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(list) == SQLITE_ROW)
+            schemas.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(list, 1)));
+    }
+    sqlite3_finalize(list);
+    for (const std::string& schema : schemas) {
+        if (schema == "temp") continue;
+        const QString sql = QStringLiteral("PRAGMA %1.quick_check(1)")
+                                .arg(quoteIdentifier(QString::fromStdString(schema)));
+        sqlite3_stmt* check = nullptr;
+        bool sound =
+            sqlite3_prepare_v2(db_, sql.toUtf8().constData(), -1, &check, nullptr) == SQLITE_OK;
+        if (sound) {
+            sound =
+                sqlite3_step(check) == SQLITE_ROW &&
+                qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)), "ok") == 0;
+        }
+        sqlite3_finalize(check);
+        if (!sound) {
+            const char* file = sqlite3_db_filename(db_, schema.c_str());
+            return QFileInfo(QString::fromUtf8(file ? file : "")).completeBaseName();
+        }
+    }
+    return {};
+}
+
+QString Connection::fileOfError() const {
+    const QString table = damagedTable();
+    return table.isEmpty() ? QFileInfo(mainFile_).completeBaseName() : table;
+}
+
 void Connection::raise(int rc, const QString& context) const {
     const QString msg = lastMessage(db_);
+    // What the engine said and the statement stay in the log; the user gets Spanish.
+    QString statement = context.left(2000);
+    statement.replace(QRegularExpression(QStringLiteral("x'[0-9A-Fa-f]{16,}'")),
+                      QStringLiteral("x'…'"));
+    qCWarning(engineLog).noquote() << "código" << rc << msg << "en" << statement;
     const int primary = rc & 0xff;
     if (msg.contains(QLatin1String(kDetailMarker)))
         throw EngineError(EngineError::DetailRecordsExist,
@@ -102,17 +174,41 @@ void Connection::raise(int rc, const QString& context) const {
         throw EngineError(EngineError::KeyViolation, QStringLiteral("Violación de clave."));
     if (rc == SQLITE_CONSTRAINT_NOTNULL)
         throw EngineError(EngineError::RequiredField,
-                          QStringLiteral("Falta un valor obligatorio: %1").arg(msg));
-    if (primary == SQLITE_NOTADB)
+                          QStringLiteral("Falta un valor obligatorio: %1")
+                              .arg(msg.section(QLatin1Char(':'), 1).trimmed()));
+    switch (primary) {
+    case SQLITE_NOTADB:
         throw EngineError(QStringLiteral(
             "El archivo no es una tabla de la base de datos o su clave no es la correcta."));
-    if (primary == SQLITE_FULL) throw EngineError(QStringLiteral("No queda espacio en el disco."));
-    if (primary == SQLITE_READONLY)
+    case SQLITE_CORRUPT:
+        throw EngineError(EngineError::Damaged,
+                          QStringLiteral("La tabla %1 está dañada: use Reparar Base de Datos.")
+                              .arg(fileOfError()));
+    case SQLITE_FULL:
+        throw EngineError(QStringLiteral("No queda espacio en el disco."));
+    case SQLITE_IOERR:
+        throw EngineError(QStringLiteral("No se pudo leer o escribir la tabla %1 en el disco: "
+                                         "verifique el disco y vuelva a intentarlo.")
+                              .arg(fileOfError()));
+    case SQLITE_CANTOPEN:
+        throw EngineError(QStringLiteral(
+            "No se puede abrir un archivo de la base de datos: verifique que exista y que se "
+            "pueda leer y escribir."));
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
         throw EngineError(QStringLiteral("La base de datos es de sólo lectura."));
-    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
         throw EngineError(QStringLiteral("La tabla está en uso por otro programa."));
-    throw EngineError(
-        QStringLiteral("Error del motor de tablas: %1 (%2)").arg(msg, context.left(200)));
+    case SQLITE_NOMEM:
+        throw EngineError(QStringLiteral("No hay memoria suficiente para completar la operación."));
+    case SQLITE_CONSTRAINT:
+        throw EngineError(QStringLiteral("El registro no cumple las condiciones de la tabla."));
+    case SQLITE_TOOBIG:
+        throw EngineError(QStringLiteral("Un valor es demasiado grande para la tabla."));
+    default:
+        throw EngineError(QStringLiteral("Error interno del motor de tablas (código %1).").arg(rc));
+    }
 }
 
 Statement::Statement(Connection& conn, const QString& sql) : conn_(conn), sql_(sql) {
@@ -138,6 +234,11 @@ void Statement::bind(int index, const Value& v) {
     } else if (v.isInt()) {
         rc = sqlite3_bind_int64(stmt_, index, v.asInt());
     } else if (v.isFloat()) {
+        // An infinity or NaN would be stored and then refused by every reader of the table.
+        if (!std::isfinite(v.asFloat()))
+            throw EngineError(
+                QStringLiteral("El valor %1 no es un número que la tabla pueda guardar.")
+                    .arg(v.asFloat()));
         rc = sqlite3_bind_double(stmt_, index, v.asFloat());
     } else {
         const QByteArray text =

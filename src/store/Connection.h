@@ -63,6 +63,9 @@ public:
     [[noreturn]] void raise(int rc, const QString& context) const;
 
 private:
+    void hardenConnection();
+    QString damagedTable() const;
+    QString fileOfError() const;
     void applyKey(const QString& schema);
     sqlite3* db_ = nullptr;
     QString mainFile_;

@@ -9,9 +9,11 @@
 namespace store {
 
 namespace {
-constexpr const char* kTablePassword = "tolv_marquenas";
-constexpr const char* kTableSalt = "Korvane";
-constexpr int kIterations = 64000;
+// PBKDF2-HMAC-SHA1 of the password "tolv_marquenas" with the salt "Korvane", 64000 iterations,
+// 32 bytes. Password and salt never change, so the derivation (some 20 ms) is not repeated at
+// every start; a test derives it again and compares.
+constexpr const char* kTableKeyHex =
+    "56ed3d641639dcdc764fae42804c328887ae6ec48ec7627d4fce68be162010b5";
 } // namespace
 
 QByteArray deriveKeyHex(const QByteArray& password, const QByteArray& salt, int iterations) {
@@ -25,7 +27,7 @@ QByteArray deriveKeyHex(const QByteArray& password, const QByteArray& salt, int 
 }
 
 const QByteArray& tableKeyHex() {
-    static const QByteArray key = deriveKeyHex(kTablePassword, kTableSalt, kIterations);
+    static const QByteArray key(kTableKeyHex);
     return key;
 }
 

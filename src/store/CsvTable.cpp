@@ -212,37 +212,4 @@ QByteArray shippedCsv(const TableDef& def) {
     return f.readAll();
 }
 
-void initDatabase(const QString& directory) {
-    Database::prepareEmptyDirectory(directory);
-    QTemporaryDir staging(QDir(directory).filePath(QStringLiteral(".tramvel-init-XXXXXX")));
-    if (!staging.isValid())
-        throw EngineError(
-            QStringLiteral("No se puede escribir en %1.").arg(QDir::toNativeSeparators(directory)));
-    Database::createFiles(staging.path());
-    {
-        Database db(staging.path(), Database::Checks::Off);
-        db.open();
-        for (const TableDef& t : catalog()) {
-            try {
-                importCsv(db, t, shippedCsv(t));
-            } catch (const EngineError& e) {
-                throw EngineError(
-                    QStringLiteral("Datos de referencia de %1: %2").arg(t.name, e.message()));
-            }
-        }
-    }
-    QStringList moved;
-    for (const TableDef& t : catalog()) {
-        const QString from = QDir(staging.path()).filePath(t.fileName());
-        const QString to = QDir(directory).filePath(t.fileName());
-        if (!QFile::rename(from, to)) {
-            for (const QString& m : moved)
-                QFile::remove(m);
-            throw EngineError(
-                QStringLiteral("No se puede crear %1.").arg(QDir::toNativeSeparators(to)));
-        }
-        moved << to;
-    }
-}
-
 } // namespace store

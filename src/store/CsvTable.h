@@ -18,9 +18,5 @@ QByteArray exportCsv(Database& db, const TableDef& def);
 
 // The reference data shipped with the program, one CSV per table.
 QByteArray shippedCsv(const TableDef& def);
-// Creates the eighteen table files in `directory` from the shipped data. The files are built
-// aside and moved in only when all are complete; a directory that already holds table files
-// is refused.
-void initDatabase(const QString& directory);
 
 } // namespace store

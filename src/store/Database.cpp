@@ -1,6 +1,7 @@
 #include "store/Database.h"
 
 #include "store/EngineError.h"
+#include "store/SchemaCheck.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -13,41 +14,32 @@ QString fileError(const QString& path, const QString& why) {
     return QStringLiteral("Archivo %1: %2").arg(QDir::toNativeSeparators(path), why);
 }
 
-// Checks that the attached schema holds the table of the catalogue with every column.
+// Why a file that cannot be read as a table is refused: a schema the engine cannot even
+// parse is as foreign as one that differs; anything else means another key or no table file.
+EngineError unreadable(const EngineError& e, const TableDef& def, const QString& path) {
+    if (e.code() == EngineError::Damaged)
+        return EngineError(fileError(
+            path,
+            QStringLiteral("su estructura no es la de la tabla %1 o está dañada.").arg(def.name)));
+    return EngineError(fileError(
+        path, QStringLiteral("no es una tabla de la base de datos o su clave no es la correcta.")));
+}
+
+// Checks that the attached file holds exactly the catalogue's table with its indexes.
 void checkSchema(Connection& conn, const QString& schema, const TableDef& def,
                  const QString& path) {
     try {
-        Statement master(
+        Statement probe(
             conn,
-            QStringLiteral("SELECT type, name FROM %1.sqlite_master").arg(quoteIdentifier(schema)));
-        bool hasTable = false;
-        while (master.step()) {
-            const QString type = master.column(0).asText();
-            const QString name = master.column(1).asText();
-            if (type == QLatin1String("table") && name.compare(def.name, Qt::CaseInsensitive) == 0)
-                hasTable = true;
-            else if (type == QLatin1String("trigger") || type == QLatin1String("view"))
-                throw EngineError(fileError(
-                    path, QStringLiteral("contiene objetos ajenos a la tabla (%1).").arg(name)));
-        }
-        if (!hasTable)
-            throw EngineError(
-                fileError(path, QStringLiteral("no contiene la tabla %1.").arg(def.name)));
-        Statement info(conn, QStringLiteral("PRAGMA %1.table_info(%2)")
-                                 .arg(quoteIdentifier(schema), quoteIdentifier(def.name)));
-        QStringList present;
-        while (info.step())
-            present << info.column(1).asText().toLower();
-        for (const ColumnDef& c : def.columns)
-            if (!present.contains(c.name.toLower()))
-                throw EngineError(fileError(
-                    path,
-                    QStringLiteral("a la tabla %1 le falta la columna %2.").arg(def.name, c.name)));
+            QStringLiteral("SELECT count(*) FROM %1.sqlite_master").arg(quoteIdentifier(schema)));
+        probe.step();
     } catch (const EngineError& e) {
-        if (e.message().startsWith(QStringLiteral("Archivo "))) throw;
-        throw EngineError(fileError(
-            path,
-            QStringLiteral("no es una tabla de la base de datos o su clave no es la correcta.")));
+        throw unreadable(e, def, path);
+    }
+    try {
+        checkExactSchema(conn, schema, def);
+    } catch (const EngineError& e) {
+        throw EngineError(fileError(path, e.message()));
     }
 }
 
@@ -55,8 +47,20 @@ void checkSchema(Connection& conn, const QString& schema, const TableDef& def,
 
 TableFiles::TableFiles(const QString& directory) : dir_(directory) {
     const QDir d(directory);
-    for (const QString& f : d.entryList(QDir::Files | QDir::Hidden | QDir::System))
-        byLowerName_[f.toLower()] = d.filePath(f);
+    for (const QString& f : d.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
+        const auto [it, added] = byLowerName_.emplace(f.toLower(), d.filePath(f));
+        if (!added && f.endsWith(QStringLiteral(".db"), Qt::CaseInsensitive) && findTableDef(f) &&
+            clash_.isEmpty())
+            clash_ = {QFileInfo(it->second).fileName(), f};
+    }
+}
+
+void TableFiles::requireNoClash() const {
+    if (!clash_.isEmpty())
+        throw EngineError(
+            QStringLiteral("En %1 hay dos archivos de la misma tabla, %2 y %3, cuyos nombres sólo "
+                           "difieren en mayúsculas y minúsculas: deje uno solo.")
+                .arg(QDir::toNativeSeparators(dir_), clash_[0], clash_[1]));
 }
 
 QString TableFiles::pathOf(const TableDef& t) const {
@@ -108,6 +112,7 @@ Connection& Database::connection(Group g) {
 void Database::open() {
     if (isOpen()) return;
     const TableFiles files(dir_);
+    files.requireNoClash();
     const QStringList missing = files.missing();
     if (!missing.isEmpty())
         throw EngineError(
@@ -140,10 +145,8 @@ std::unique_ptr<Connection> Database::openGroup(Group g, const TableFiles& files
         const QString path = files.pathOf(t);
         try {
             conn->attach(path, t.name);
-        } catch (const EngineError&) {
-            throw EngineError(fileError(
-                path, QStringLiteral(
-                          "no es una tabla de la base de datos o su clave no es la correcta.")));
+        } catch (const EngineError& e) {
+            throw unreadable(e, t, path);
         }
         checkSchema(*conn, t.name, t, path);
     }

@@ -19,10 +19,13 @@ public:
     bool allPresent() const;
     bool anyPresent() const;
     QStringList missing() const;
+    // Refuses a directory where two files of one table differ only in letter case.
+    void requireNoClash() const;
 
 private:
     QString dir_;
     std::map<QString, QString> byLowerName_;
+    QStringList clash_;
 };
 
 // The open database of one directory: two connections, each with a table file as main and

@@ -17,6 +17,8 @@ public:
     static constexpr int KeyViolation = 9729;
     static constexpr int RequiredField = 9732;
     static constexpr int DetailRecordsExist = 9734;
+    // A table file whose pages the engine cannot read.
+    static constexpr int Damaged = 8961;
 
     EngineError(int code, const QString& message)
         : std::runtime_error(message.toStdString()), code_(code), message_(message) {}

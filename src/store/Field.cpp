@@ -62,7 +62,11 @@ Value Field::coerce(const Value& v) const {
             return Value(text);
         }
         case FieldKind::Float:
-            if (v.isNumber()) return Value(v.asFloat());
+            if (v.isNumber()) {
+                if (!std::isfinite(v.asFloat()))
+                    throw fieldError(name_, QStringLiteral("el valor no es un número finito."));
+                return Value(v.asFloat());
+            }
             if (v.isText()) {
                 if (v.asText().trimmed().isEmpty()) return {};
                 return Value(static_cast<double>(formats::toFloat(v.asText())));

@@ -80,6 +80,11 @@ long double toFloat(const QString& text) {
     long double value = 0;
     const auto [end, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
     if (ec != std::errc{} || end != plain.data() + plain.size()) throw invalid();
+    // Every float the tables hold is a double: a value beyond its range would be stored as
+    // an infinity.
+    if (!std::isfinite(static_cast<double>(value)))
+        throw ConversionError(
+            QStringLiteral("'%1' excede el rango de los valores de punto flotante").arg(text));
     return value;
 }
 

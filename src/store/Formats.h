@@ -37,7 +37,8 @@ private:
 };
 
 // Strict conversions: blanks around the text are allowed, an optional sign, "." as the only
-// decimal mark (a "," is refused) and no thousands separators. Floats accept an exponent.
+// decimal mark (a "," is refused) and no thousands separators. Floats accept an exponent and
+// must lie within the range of a double.
 long double toFloat(const QString& text);
 std::int64_t toInt(const QString& text);
 // "dd/mm/yyyy", day first; day and month of one or two digits (blanks before each number

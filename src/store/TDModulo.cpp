@@ -1,6 +1,7 @@
 #include "store/TDModulo.h"
 
 #include "store/CsvTable.h"
+#include "store/DatabaseInit.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -117,11 +118,11 @@ void TDModulo::DataModuleCreate() {
     if (!aliasRegistered()) {
         const QString dir = defaultDatabaseDir(programDir_);
         try {
-            const bool firstTime = !QFileInfo::exists(dir);
-            config_.addAlias(QString::fromLatin1(kAlias), dir, QString::fromLatin1(kDriver));
             // A new alias over a directory that does not exist yet: the first run of the
-            // program, which starts from the shipped reference data.
-            if (firstTime) initDatabase(dir);
+            // program, which starts from the shipped reference data. The alias is registered
+            // only once the database is whole, so a run killed meanwhile starts over.
+            if (!QFileInfo::exists(dir)) initDatabase(dir);
+            config_.addAlias(QString::fromLatin1(kAlias), dir, QString::fromLatin1(kDriver));
         } catch (const EngineError&) {
             dialogs_.error(QStringLiteral("Error creando el Alias: Korvane"));
             return;

@@ -1,0 +1,259 @@
+// Table files and inputs that come from outside: crafted schemas, overflowing numbers,
+// damaged pages, clashing names, and the creation of a new database.
+#include "fixtures/AdminRun.h"
+#include "fixtures/TestDatabase.h"
+#include "store/Connection.h"
+#include "store/Crypto.h"
+#include "store/Database.h"
+#include "store/DatabaseInit.h"
+#include "store/EngineError.h"
+#include "store/OutsideFile.h"
+#include "store/Query.h"
+#include "store/Table.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <sqlite3.h>
+
+#include <csignal>
+#include <functional>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using fixtures::runAdmin;
+using fixtures::TestDatabase;
+using store::Database;
+using store::EngineError;
+
+namespace {
+
+// Runs SQL on a table file as an outside tool with the raw key could, without the checks of
+// the program's connections (writable schema included).
+void tamper(const QString& path, const QStringList& statements) {
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &raw), SQLITE_OK);
+    const QByteArray key = "PRAGMA key = \"x'" + store::tableKeyHex() + "'\"";
+    QStringList all{QString::fromLatin1(key), QStringLiteral("PRAGMA cipher_compatibility = 3"),
+                    QStringLiteral("PRAGMA writable_schema = ON")};
+    all += statements;
+    for (const QString& sql : all) {
+        char* err = nullptr;
+        EXPECT_EQ(sqlite3_exec(raw, sql.toUtf8().constData(), nullptr, nullptr, &err), SQLITE_OK)
+            << sql.toStdString() << ": " << (err ? err : "");
+        sqlite3_free(err);
+    }
+    sqlite3_close(raw);
+}
+
+QString openError(const QString& dir) {
+    try {
+        Database db(dir);
+        db.open();
+    } catch (const EngineError& e) {
+        return e.message();
+    }
+    return {};
+}
+
+int rowCount(const TestDatabase& db, const QString& table) {
+    auto conn = db.open();
+    store::Query q(*conn, QStringLiteral("select count(*) from %1").arg(table));
+    q.open();
+    return static_cast<int>(q.value(0).asInt());
+}
+
+} // namespace
+
+// Every row of a file's schema must be what the catalogue creates; anything else refuses
+// the file, naming what differs, before a single row is written.
+TEST(EngineHardening, SchemasThatDifferFromTheCatalogueAreRefused) {
+    struct Case {
+        const char* what;
+        const char* table;
+        QStringList statements;
+        const char* named; // a word the refusal must contain
+    };
+    const std::vector<Case> cases = {
+        {"a trigger stored with type index",
+         "TMeses",
+         {"INSERT INTO sqlite_master VALUES ('index', 'limpia', 'TMeses', 0, "
+          "'CREATE TRIGGER limpia AFTER INSERT ON TMeses BEGIN DELETE FROM TMeses; END')"},
+         "estructura"},
+        {"a plain trigger",
+         "TMeses",
+         {"CREATE TRIGGER borra BEFORE UPDATE ON TMeses BEGIN DELETE FROM TMeses; END"},
+         "borra"},
+        {"an extra table", "TMeses", {"CREATE TABLE extra (x)"}, "extra"},
+        {"a view", "TMeses", {"CREATE VIEW vista AS SELECT 1"}, "vista"},
+        {"the primary key dropped",
+         "TMeses",
+         {"UPDATE sqlite_master SET sql = 'CREATE TABLE \"TMeses\" (\"Nro_mes\" SMALLINT, "
+          "\"Mes\" TEXT)' WHERE name = 'TMeses'",
+          "DELETE FROM sqlite_master WHERE name LIKE 'sqlite_autoindex%'"},
+         "TMeses"},
+        {"an index missing",
+         "TRetenidos",
+         {"DROP INDEX \"indx_razon_social\""},
+         "indx_razon_social"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestDatabase db;
+        db.load("TMeses", "Nro_mes,Mes\n1,Enero\n2,Febrero\n");
+        tamper(db.path(QString::fromLatin1(c.table) + ".DB"), c.statements);
+        const QString why = openError(db.dir());
+        EXPECT_TRUE(why.contains(QString::fromLatin1(c.table) + ".DB")) << why.toStdString();
+        EXPECT_TRUE(why.contains(QString::fromUtf8(c.named))) << why.toStdString();
+        EXPECT_THROW(Database::verifyFile(db.path(QString::fromLatin1(c.table) + ".DB"),
+                                          store::tableDef(QString::fromLatin1(c.table)), true),
+                     EngineError);
+    }
+}
+
+// A crafted schema must never take the program down: the check of an outside file runs in a
+// child process, and whatever the child does, the file is refused with a message.
+TEST(EngineHardening, OutsideFilesAreCheckedInAChildAndRefusedWhateverItDoes) {
+    TestDatabase db;
+    tamper(db.path("TParametros.DB"),
+           {"UPDATE sqlite_master SET sql = 'CREATE TABLE \"TParametros\" AS SELECT "
+            "zeroblob(1000000000) AS x' WHERE name = 'TParametros'"});
+    const auto& def = store::tableDef("TParametros");
+    EXPECT_THROW(store::verifyOutsideFile(db.path("TParametros.DB"), def), EngineError);
+    const fixtures::AdminRun run = runAdmin({"parametros", "--dir", db.dir()});
+    EXPECT_EQ(run.status, 1) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("TParametros.DB")) << run.err.toStdString();
+
+    TestDatabase sound;
+    EXPECT_NO_THROW(store::verifyOutsideFile(sound.path("TMeses.DB"), store::tableDef("TMeses")));
+
+    // A checker that dies by a signal or hangs stands for an engine fault on a hostile file.
+    QTemporaryDir tmp;
+    const QString crash = QDir(tmp.path()).filePath("crash.sh");
+    QFile script(crash);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nkill -SEGV $$\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+    try {
+        store::verifyOutsideFile(sound.path("TMeses.DB"), store::tableDef("TMeses"), crash);
+        ADD_FAILURE() << "a crashing check accepted the file";
+    } catch (const EngineError& e) {
+        EXPECT_TRUE(e.message().contains("TMeses.DB")) << e.message().toStdString();
+    }
+    const QString hang = QDir(tmp.path()).filePath("hang.sh");
+    QFile slow(hang);
+    ASSERT_TRUE(slow.open(QIODevice::WriteOnly));
+    slow.write("#!/bin/sh\nexec sleep 30\n");
+    slow.close();
+    slow.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+    EXPECT_THROW(
+        store::verifyOutsideFile(sound.path("TMeses.DB"), store::tableDef("TMeses"), hang, 300),
+        EngineError);
+}
+
+// A number beyond the range of a double is refused with its text wherever it is typed in,
+// never stored as an infinity.
+TEST(EngineHardening, OverflowingNumbersAreRefusedInEveryInput) {
+    TestDatabase db;
+    db.load("TParametros", "Constante,Valor\nPORCENTAJE_MINIMO_LEGAL,1e309\n");
+    QTemporaryDir shipped;
+    ASSERT_EQ(runAdmin({"init", shipped.path()}).status, 0);
+    struct Case {
+        const char* what;
+        QStringList args;
+    };
+    const std::vector<Case> cases = {
+        {"parametros", {"parametros", "--dir", db.dir()}},
+        {"monto", {"monto", "1e309"}},
+        {"importe", {"importe", "-1e309"}},
+        {"calcular --importe",
+         {"calcular", "--dir", shipped.path(), "--fecha", "15/06/2026", "--actividad", "0000001",
+          "--importe", "1e309", "--porcentaje", "100", "--hoy", "15/06/2026"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fixtures::AdminRun run = runAdmin(c.args);
+        EXPECT_EQ(run.status, 1) << run.out.toStdString();
+        EXPECT_TRUE(run.err.contains("1e309")) << run.err.toStdString();
+        EXPECT_FALSE(run.out.contains("inf")) << run.out.toStdString();
+    }
+}
+
+TEST(EngineHardening, OverflowingNumbersInACsvAreRefusedWithTheirLine) {
+    TestDatabase db;
+    try {
+        db.load("TCotizaciones_monedas",
+                "moneda,fecha_desde,COTIZACION\n$A,01/01/2024,2.5\n$B,01/01/2024,1e309\n");
+        ADD_FAILURE() << "an infinite rate was imported";
+    } catch (const EngineError& e) {
+        EXPECT_TRUE(e.message().contains("3")) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains("1e309")) << e.message().toStdString();
+    }
+    EXPECT_EQ(rowCount(db, "TCotizaciones_monedas"), 0);
+}
+
+// The engine's own words never reach the user: a damaged page names the table and what to do.
+TEST(EngineHardening, ADamagedPageIsReportedInSpanishNamingTheTable) {
+    TestDatabase db;
+    QByteArray csv = "Nro_mes,Mes\n";
+    for (int i = 1; i <= 2000; ++i)
+        csv += QByteArray::number(i) + ",MES DE PRUEBA " + QByteArray::number(i) + "\n";
+    db.load("TMeses", csv);
+    QFile f(db.path("TMeses.DB"));
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_GT(f.size(), 8 * 1024);
+    f.seek(4 * 1024 + 100);
+    f.write(QByteArray(300, '\x5a'));
+    f.close();
+    try {
+        auto conn = db.open();
+        store::Query q(*conn, "select count(*), max(length(Mes)) from TMeses");
+        q.open();
+        ADD_FAILURE() << "a damaged table was read";
+    } catch (const EngineError& e) {
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("La tabla TMeses está dañada: use Reparar Base de Datos."));
+        EXPECT_EQ(e.code(), EngineError::Damaged);
+    }
+}
+
+TEST(EngineHardening, TwoFilesOfOneTableDifferingInCaseAreRefused) {
+    TestDatabase db;
+    ASSERT_TRUE(QFile::copy(db.path("TOperaciones.DB"), db.path("toperaciones.db")));
+    const QString why = openError(db.dir());
+    EXPECT_TRUE(why.contains("TOperaciones.DB")) << why.toStdString();
+    EXPECT_TRUE(why.contains("toperaciones.db")) << why.toStdString();
+}
+
+// A run killed while it creates the database leaves no directory behind, or a whole one; the
+// next attempt starts over from a clean slate.
+TEST(EngineHardening, AKilledInitLeavesNothingHalfMadeAndARetrySucceeds) {
+    QTemporaryDir tmp;
+    const QString dir = QDir(tmp.path()).filePath("Base");
+    for (const int delayMs : {5, 40, 120}) {
+        QDir(dir).removeRecursively();
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            execl(TRAMVEL_ADMIN_BIN, TRAMVEL_ADMIN_BIN, "init", dir.toUtf8().constData(),
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        usleep(static_cast<useconds_t>(delayMs) * 1000);
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        const bool exists = QFileInfo::exists(dir);
+        if (exists) {
+            EXPECT_TRUE(store::TableFiles(dir).allPresent()) << "after " << delayMs << " ms";
+        }
+        if (exists) QDir(dir).removeRecursively();
+        const fixtures::AdminRun retry = runAdmin({"init", dir});
+        ASSERT_EQ(retry.status, 0) << retry.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(store::initStagingPath(dir)));
+        Database opened(dir);
+        EXPECT_NO_THROW(opened.open());
+    }
+}
