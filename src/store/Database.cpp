@@ -1,6 +1,7 @@
 #include "store/Database.h"
 
 #include "store/EngineError.h"
+#include "store/FileSwap.h"
 #include "store/SchemaCheck.h"
 
 #include <QDir>
@@ -111,6 +112,8 @@ Connection& Database::connection(Group g) {
 
 void Database::open() {
     if (isOpen()) return;
+    // A restore or update killed while it swapped files is finished or undone first.
+    recoverInterruptedSwap(dir_);
     const TableFiles files(dir_);
     files.requireNoClash();
     const QStringList missing = files.missing();

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QStandardPaths>
 
 namespace store {
@@ -62,8 +61,11 @@ void verifyOutsideFile(const QString& path, const TableDef& def, const QString& 
                            "dañado o no es una tabla de la base de datos, y no se usa.")
                 .arg(native(path)));
     if (child.exitCode() == 0) return;
-    QString why = QString::fromUtf8(child.readAllStandardError()).trimmed();
-    why.remove(QRegularExpression(QStringLiteral("^tramvel-admin: ")));
+    // The checker's refusal is its line of "tramvel-admin: ..."; anything else it wrote is log.
+    QString why;
+    const QString prefix = QStringLiteral("tramvel-admin: ");
+    for (const QString& line : QString::fromUtf8(child.readAllStandardError()).split(u'\n'))
+        if (line.startsWith(prefix)) why = line.mid(prefix.size()).trimmed();
     if (why.isEmpty())
         why = QStringLiteral("Archivo %1: no es una tabla válida de la base de datos.")
                   .arg(native(path));

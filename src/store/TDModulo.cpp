@@ -2,6 +2,7 @@
 
 #include "store/CsvTable.h"
 #include "store/DatabaseInit.h"
+#include "store/FileSwap.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -152,6 +153,7 @@ bool TDModulo::presenceCheck() const {
 }
 
 void TDModulo::openAll() {
+    recoverInterruptedSwap(databaseDirectory());
     if (!presenceCheck()) return;
     if (!database_.isOpen()) {
         database_.setDirectory(databaseDirectory());

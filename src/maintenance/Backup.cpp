@@ -1,0 +1,142 @@
+#include "maintenance/Backup.h"
+
+#include "maintenance/ArchiveError.h"
+#include "maintenance/Zip.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace maintenance {
+
+namespace {
+
+QString native(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+
+void fsyncPath(const QString& path, int flags) {
+    const int fd = ::open(QFile::encodeName(path).constData(), flags);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// Removes the temporary archive unless it was renamed into place.
+class TemporaryArchive {
+public:
+    explicit TemporaryArchive(const QString& finalPath)
+        : path_(QFileInfo(finalPath).dir().filePath(
+              QStringLiteral(".%1.parcial").arg(QFileInfo(finalPath).fileName()))) {
+        QFile::remove(path_);
+    }
+    ~TemporaryArchive() {
+        if (!kept_) QFile::remove(path_);
+    }
+    TemporaryArchive(const TemporaryArchive&) = delete;
+    TemporaryArchive& operator=(const TemporaryArchive&) = delete;
+    const QString& path() const { return path_; }
+    void renameTo(const QString& finalPath) {
+        syncFile(path_);
+        if (::rename(QFile::encodeName(path_).constData(),
+                     QFile::encodeName(finalPath).constData()) != 0)
+            throw ArchiveError(
+                QStringLiteral("No se puede crear %1: %2")
+                    .arg(native(finalPath), QString::fromLocal8Bit(std::strerror(errno))));
+        kept_ = true;
+        syncDirectory(QFileInfo(finalPath).path());
+    }
+
+private:
+    QString path_;
+    bool kept_ = false;
+};
+
+void checkWritten(const QString& archivePath, const QString& databaseDir,
+                  const QStringList& files) {
+    const ZipReader reader(archivePath);
+    if (reader.count() != static_cast<std::uint64_t>(files.size()))
+        throw ArchiveError(
+            QStringLiteral("La copia %1 no contiene todos los archivos.").arg(native(archivePath)));
+    for (std::uint64_t i = 0; i < reader.count(); ++i) {
+        const ZipEntry e = reader.entry(i);
+        const QString source = QDir(databaseDir).filePath(e.name);
+        if (!files.contains(e.name) ||
+            e.size != static_cast<std::uint64_t>(QFileInfo(source).size()) ||
+            e.crc != fileCrc32(source))
+            throw ArchiveError(QStringLiteral("La copia %1 no coincide con el archivo %2.")
+                                   .arg(native(archivePath), e.name));
+        std::uint64_t read = 0;
+        reader.read(i, e.size, [&read](const char*, std::size_t n) { read += n; });
+        if (read != e.size)
+            throw ArchiveError(QStringLiteral("La copia %1 no coincide con el archivo %2.")
+                                   .arg(native(archivePath), e.name));
+    }
+}
+
+} // namespace
+
+void syncDirectory(const QString& dir) {
+    fsyncPath(dir, O_RDONLY | O_DIRECTORY);
+}
+
+void syncFile(const QString& path) {
+    fsyncPath(path, O_RDONLY);
+}
+
+QString backupArchiveName(const QDate& day) {
+    return QStringLiteral("KORVANDB-%1.zip").arg(day.toString(QStringLiteral("dd-MM-yyyy")));
+}
+
+QString previousSetArchiveName(const QDateTime& moment) {
+    return QStringLiteral("KORVANDB-previo-%1.zip")
+        .arg(moment.toString(QStringLiteral("dd-MM-yyyy-HHmmss")));
+}
+
+QString defaultBackupDirectory(const QString& databaseDir) {
+    return QDir(databaseDir).filePath(QStringLiteral("Respaldo"));
+}
+
+QStringList databaseFileSet(const QString& databaseDir) {
+    return QDir(databaseDir).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+void writeVerifiedArchive(const QString& databaseDir, const QString& archivePath,
+                          const Progress& progress) {
+    const QStringList files = databaseFileSet(databaseDir);
+    if (files.isEmpty())
+        throw ArchiveError(QStringLiteral("El directorio %1 no contiene archivos que respaldar.")
+                               .arg(native(databaseDir)));
+    TemporaryArchive temporary(archivePath);
+    {
+        ZipWriter writer(temporary.path());
+        for (const QString& f : files)
+            writer.addFile(f, QDir(databaseDir).filePath(f));
+        const int total = static_cast<int>(files.size());
+        writer.close([&](double fraction) {
+            if (progress) progress(static_cast<int>(fraction * total), total);
+        });
+    }
+    checkWritten(temporary.path(), databaseDir, files);
+    temporary.renameTo(archivePath);
+    if (progress) progress(static_cast<int>(files.size()), static_cast<int>(files.size()));
+}
+
+QString backupDatabase(const QString& databaseDir, const QString& destinationDir,
+                       const QDate& today, const Progress& progress) {
+    if (!QDir().mkpath(destinationDir))
+        throw ArchiveError(
+            QStringLiteral("No se puede crear el directorio %1.").arg(native(destinationDir)));
+    const QString path = QDir(destinationDir).filePath(backupArchiveName(today));
+    writeVerifiedArchive(databaseDir, path, progress);
+    return path;
+}
+
+} // namespace maintenance

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace maintenance {
+
+// Called as files are written: how many of `total` are done.
+using Progress = std::function<void(int done, int total)>;
+
+// "KORVANDB-dd-mm-yyyy.zip": the day first, "-" between the parts.
+QString backupArchiveName(const QDate& day);
+// The archive a restore writes of the files it replaces.
+QString previousSetArchiveName(const QDateTime& moment);
+// "Respaldo" in the database directory.
+QString defaultBackupDirectory(const QString& databaseDir);
+
+// The files a backup takes and a restore replaces: every file directly in the directory but
+// hidden ones, by name.
+QStringList databaseFileSet(const QString& databaseDir);
+
+// Archives the file set of `databaseDir` into `archivePath`. The archive is written under a
+// temporary name beside it, read back and checked entry by entry (name, size and CRC against
+// the source file) and only then renamed into place, replacing an earlier archive of the
+// same name; on any failure that earlier archive is left as it was. Throws ArchiveError.
+void writeVerifiedArchive(const QString& databaseDir, const QString& archivePath,
+                          const Progress& progress = {});
+
+// The backup of the day into `destinationDir` (created when missing); returns its path.
+QString backupDatabase(const QString& databaseDir, const QString& destinationDir,
+                       const QDate& today, const Progress& progress = {});
+
+// fsync of a directory, so that renames inside it survive a power cut.
+void syncDirectory(const QString& dir);
+void syncFile(const QString& path);
+
+} // namespace maintenance

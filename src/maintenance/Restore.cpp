@@ -1,0 +1,179 @@
+#include "maintenance/Restore.h"
+
+#include "maintenance/ArchiveError.h"
+#include "maintenance/Zip.h"
+#include "store/Catalog.h"
+#include "store/Database.h"
+#include "store/EngineError.h"
+#include "store/FileSwap.h"
+#include "store/OutsideFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+namespace maintenance {
+
+namespace {
+
+constexpr const char* kStaging = ".tramvel-restauracion";
+
+QString native(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+
+ArchiveError refused(const QString& archive, const QString& why) {
+    return ArchiveError(
+        QStringLiteral("La copia %1 no se puede recuperar: %2").arg(native(archive), why));
+}
+
+void checkName(const QString& archive, const ZipEntry& e) {
+    const QString& n = e.name;
+    if (n.isEmpty() || n.contains(QLatin1Char('/')) || n.contains(QLatin1Char('\\')) ||
+        n.contains(QLatin1Char(':')) || n == QLatin1String("..") || n.startsWith(QLatin1Char('.')))
+        throw refused(archive, QStringLiteral("contiene \"%1\", que no es un nombre de archivo "
+                                              "simple.")
+                                   .arg(n));
+    for (const QChar c : n)
+        if (c.unicode() < 0x20)
+            throw refused(archive, QStringLiteral("contiene un nombre con caracteres de control."));
+    if (e.isLink) throw refused(archive, QStringLiteral("contiene el enlace \"%1\".").arg(n));
+}
+
+// Extracts every entry into `staging`, checking as it goes that no entry yields more than it
+// declares and that each one's CRC holds.
+void extract(const QString& archive, const ZipReader& reader, const QString& staging,
+             const Progress& progress, int total) {
+    for (std::uint64_t i = 0; i < reader.count(); ++i) {
+        const ZipEntry e = reader.entry(i);
+        QFile out(QDir(staging).filePath(e.name));
+        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            throw refused(
+                archive,
+                QStringLiteral("no se pudo extraer %1 (%2).").arg(e.name, out.errorString()));
+        std::uint64_t written = 0;
+        reader.read(i, e.size, [&](const char* data, std::size_t n) {
+            if (out.write(data, static_cast<qint64>(n)) != static_cast<qint64>(n))
+                throw refused(
+                    archive,
+                    QStringLiteral("no se pudo extraer %1 (%2).").arg(e.name, out.errorString()));
+            written += n;
+        });
+        if (written != e.size)
+            throw refused(archive, QStringLiteral("la entrada %1 está incompleta.").arg(e.name));
+        if (!out.flush())
+            throw refused(
+                archive,
+                QStringLiteral("no se pudo extraer %1 (%2).").arg(e.name, out.errorString()));
+        out.close();
+        syncFile(out.fileName());
+        if (progress) progress(static_cast<int>(i) + 1, total);
+    }
+}
+
+void verifyTables(const QString& archive, const QString& staging) {
+    const store::TableFiles files(staging);
+    for (const store::TableDef& t : store::catalog()) {
+        try {
+            store::verifyOutsideFile(files.pathOf(t), t);
+        } catch (const store::EngineError& e) {
+            // Name the file as the archive holds it, not by the staging folder.
+            QString why = e.message();
+            why.replace(native(staging) + QDir::separator(), QString());
+            throw refused(archive, why);
+        }
+    }
+}
+
+// The staging folder of a restore; removed unless its files were swapped in.
+class Staging {
+public:
+    explicit Staging(const QString& databaseDir)
+        : path_(QDir(databaseDir).filePath(QLatin1String(kStaging))) {
+        QDir(path_).removeRecursively();
+        if (!QDir().mkpath(path_))
+            throw ArchiveError(
+                QStringLiteral("No se puede escribir en %1.").arg(native(databaseDir)));
+    }
+    ~Staging() { QDir(path_).removeRecursively(); }
+    Staging(const Staging&) = delete;
+    Staging& operator=(const Staging&) = delete;
+    const QString& path() const { return path_; }
+
+private:
+    QString path_;
+};
+
+RestorePlan stage(const QString& archivePath, const Staging& staging, const Progress& progress) {
+    const RestorePlan plan = inspectArchive(archivePath);
+    const int total = static_cast<int>(plan.files.size()) * 2;
+    const ZipReader reader(archivePath);
+    extract(archivePath, reader, staging.path(), progress, total);
+    verifyTables(archivePath, staging.path());
+    return plan;
+}
+
+} // namespace
+
+RestorePlan inspectArchive(const QString& archivePath) {
+    if (!QFileInfo(archivePath).isFile())
+        throw ArchiveError(QStringLiteral("No existe el archivo %1.").arg(native(archivePath)));
+    const ZipReader reader(archivePath);
+    if (reader.count() == 0) throw refused(archivePath, QStringLiteral("está vacía."));
+    if (reader.count() > kMaxEntries)
+        throw refused(archivePath, QStringLiteral("contiene demasiados archivos."));
+    RestorePlan plan;
+    QSet<QString> lower;
+    for (std::uint64_t i = 0; i < reader.count(); ++i) {
+        const ZipEntry e = reader.entry(i);
+        checkName(archivePath, e);
+        if (lower.contains(e.name.toLower()))
+            throw refused(archivePath,
+                          QStringLiteral("contiene dos veces el archivo %1.").arg(e.name));
+        lower.insert(e.name.toLower());
+        plan.bytes += e.size;
+        if (e.size > kMaxRestoreBytes || plan.bytes > kMaxRestoreBytes)
+            throw refused(archivePath, QStringLiteral("sus archivos suman más de 4 GiB."));
+        plan.files << e.name;
+    }
+    for (const store::TableDef& t : store::catalog())
+        if (!lower.contains(t.fileName().toLower()))
+            throw refused(archivePath, QStringLiteral("le falta la tabla %1.").arg(t.fileName()));
+    return plan;
+}
+
+RestorePlan checkArchive(const QString& archivePath, const QString& databaseDir,
+                         const Progress& progress) {
+    const Staging staging(databaseDir);
+    return stage(archivePath, staging, progress);
+}
+
+RestorePlan restoreDatabase(const QString& archivePath, const QString& databaseDir,
+                            const QDateTime& now, const Progress& progress) {
+    store::recoverInterruptedSwap(databaseDir);
+    const Staging staging(databaseDir);
+    const RestorePlan plan = stage(archivePath, staging, progress);
+    const QStringList current = databaseFileSet(databaseDir);
+    if (!current.isEmpty()) {
+        const QString saved = defaultBackupDirectory(databaseDir);
+        if (!QDir().mkpath(saved))
+            throw ArchiveError(QStringLiteral("No se puede crear %1.").arg(native(saved)));
+        writeVerifiedArchive(databaseDir, QDir(saved).filePath(previousSetArchiveName(now)));
+    }
+    try {
+        store::FileSwap(databaseDir, staging.path()).run(current, plan.files);
+    } catch (const store::EngineError& e) {
+        throw ArchiveError(e.message());
+    }
+    if (progress)
+        progress(static_cast<int>(plan.files.size()) * 2, static_cast<int>(plan.files.size()) * 2);
+    return plan;
+}
+
+void recoverInterruptedRestore(const QString& databaseDir) {
+    store::recoverInterruptedSwap(databaseDir);
+    QDir(QDir(databaseDir).filePath(QLatin1String(kStaging))).removeRecursively();
+}
+
+} // namespace maintenance

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "maintenance/Backup.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+namespace maintenance {
+
+// What a restore would put in the database directory.
+struct RestorePlan {
+    QStringList files;       // the archive's entries, in its order
+    std::uint64_t bytes = 0; // their total size
+};
+
+// Limits of an archive that a restore accepts.
+inline constexpr std::uint64_t kMaxRestoreBytes = 4ull << 30;
+inline constexpr std::uint64_t kMaxEntries = 1000;
+
+// Opens the archive and checks its directory without extracting anything: plain file names
+// (no folder, "..", absolute path, link or hidden name), no two names equal but for letter
+// case, sizes within limits and all eighteen table files present. Throws ArchiveError naming
+// the first fault.
+RestorePlan inspectArchive(const QString& archivePath);
+
+// The whole restore: inspect, extract into a staging folder beside the database directory,
+// verify every table file there (in a child process), save the current file set into
+// "Respaldo" as KORVANDB-previo-...zip, then swap the files in by rename under a journal so
+// that a kill at any moment is finished or undone by recoverInterruptedRestore. Nothing in
+// the database directory changes until every check passed. Returns the plan restored.
+RestorePlan restoreDatabase(const QString& archivePath, const QString& databaseDir,
+                            const QDateTime& now, const Progress& progress = {});
+
+// Extracts and verifies the archive into a staging folder and removes it again: everything
+// restoreDatabase checks, without touching the database directory.
+RestorePlan checkArchive(const QString& archivePath, const QString& databaseDir,
+                         const Progress& progress = {});
+
+// Finishes or undoes a restore that was killed while it swapped files, and removes staging
+// folders left by a killed check. Called before the database is opened; does nothing when no
+// restore was interrupted.
+void recoverInterruptedRestore(const QString& databaseDir);
+
+} // namespace maintenance
