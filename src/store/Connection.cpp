@@ -2,6 +2,7 @@
 
 #include "store/Crypto.h"
 #include "store/EngineError.h"
+#include "store/SpanishCollation.h"
 
 #include <sqlite3.h>
 
@@ -53,6 +54,7 @@ Connection::Connection(const QString& mainFile, Mode mode) : mainFile_(mainFile)
         throw EngineError(QStringLiteral("No se puede abrir el archivo %1: %2").arg(mainFile, msg));
     }
     sqlite3_extended_result_codes(db_, 1);
+    registerSpanishCollation(db_);
     applyKey(QStringLiteral("main"));
     // Plain SQLite ignores PRAGMA key silently; only SQLCipher answers cipher_version.
     Statement version(*this, QStringLiteral("PRAGMA cipher_version"));
@@ -152,9 +154,14 @@ void Statement::bindAll(const std::vector<Value>& values) {
         bind(static_cast<int>(i) + 1, values[i]);
 }
 
+std::atomic<std::uint64_t> Statement::rowsStepped_{0};
+
 bool Statement::step() {
     const int rc = sqlite3_step(stmt_);
-    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_ROW) {
+        rowsStepped_.fetch_add(1, std::memory_order_relaxed);
+        return true;
+    }
     if (rc == SQLITE_DONE) return false;
     sqlite3_reset(stmt_); // the error code of the step is kept for raise()
     conn_.raise(rc, sql_);
