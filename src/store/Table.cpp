@@ -196,10 +196,18 @@ bool Table::orderedBefore(std::int64_t a, std::int64_t b) {
     return before;
 }
 
-int Table::placeRow(std::int64_t rowid) {
+int Table::placeRow(std::int64_t rowid, std::size_t hint) {
     if (!inView(rowid)) return -1;
+    const std::size_t n = keys_.size();
     std::size_t lo = 0;
-    std::size_t hi = keys_.size();
+    std::size_t hi = n;
+    // The row usually stays where it was, or a new one goes last: two comparisons settle it.
+    hint = std::min(hint, n);
+    if ((hint == 0 || orderedBefore(keys_[hint - 1], rowid)) &&
+        (hint == n || orderedBefore(rowid, keys_[hint]))) {
+        lo = hint;
+        hi = hint;
+    }
     while (lo < hi) {
         const std::size_t mid = lo + (hi - lo) / 2;
         if (orderedBefore(keys_[mid], rowid))
@@ -545,7 +553,7 @@ void Table::insertRow() {
                                 marks.join(QStringLiteral(", "))));
     st.bindAll(binds);
     st.exec();
-    const int pos = placeRow(conn.lastInsertRowId());
+    const int pos = placeRow(conn.lastInsertRowId(), keys_.size());
     moveTo(pos < 0 ? insertReturn_ : pos);
 }
 
@@ -568,7 +576,7 @@ void Table::updateRow() {
     const int oldPos = pos_;
     keys_.erase(keys_.begin() + oldPos);
     keysChanged();
-    const int pos = placeRow(rowid);
+    const int pos = placeRow(rowid, static_cast<std::size_t>(oldPos));
     moveTo(pos < 0 ? oldPos : pos);
 }
 

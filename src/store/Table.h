@@ -132,9 +132,9 @@ private:
     // after the key list changed.
     int positionOf(std::int64_t rowid) const;
     void keysChanged() { positionsValid_ = false; }
-    // Puts a stored row into the key list where the view's order places it; -1 when the row
-    // is not in the view.
-    int placeRow(std::int64_t rowid);
+    // Puts a stored row into the key list where the view's order places it, trying `hint`
+    // first; -1 when the row is not in the view.
+    int placeRow(std::int64_t rowid, std::size_t hint);
     bool inView(std::int64_t rowid);
     bool orderedBefore(std::int64_t a, std::int64_t b);
     // Moves to the first row of the view, in its order, that also meets `where`.
