@@ -84,7 +84,8 @@ void BM_StartWithUnacceptedParties(benchmark::State& state) {
         store::TDModulo dm(dialogs, tmp.path(), config);
         dm.openAll();
         dm.discardUnaccepted();
-        benchmark::DoNotOptimize(dm.TRetenidos->recordCount());
+        if (dm.TRetenidos->recordCount() != kAccepted)
+            state.SkipWithError("the unaccepted parties were not discarded");
         dm.closeAll();
     }
 }
