@@ -9,9 +9,10 @@
 #include "store/EngineConfig.h"
 #include "store/TDModulo.h"
 
+#include "SilentDialogs.h"
+
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -19,21 +20,11 @@
 
 namespace {
 
-// Answers every message with OK: the benchmark shows none.
-class SilentDialogs : public ports::Dialogs {
-public:
-    Answer message(const QString&, const QString&, Buttons) override { return Answer::Ok; }
-    void error(const QString&) override {}
-    void beep() override {}
-    void notice(ports::Notice) override {}
-    bool confirm(ports::Confirmation) override { return true; }
-};
-
 // A database from the shipped reference data plus one act, one valuation and one update rate
 // that send the operation down its longest path: valuation, late, one currency.
 struct Entry {
     QTemporaryDir tmp;
-    SilentDialogs dialogs;
+    bench::SilentDialogs dialogs;
     ports::FixedClock clock{QDate(2026, 6, 25)};
     operations::EntryViewState view;
     std::unique_ptr<store::TDModulo> dm;
@@ -95,11 +86,3 @@ BENCHMARK(BM_RecomputeWithoutVehicle)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RecomputeValuationLate)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -45,7 +45,7 @@ int importTable(const Arguments& a, QTextStream& out, QTextStream&) {
         throw store::EngineError(QStringLiteral("No se puede leer %1.").arg(a.positional[2]));
     store::Database db(a.dir(), store::Database::Checks::Off);
     db.open();
-    store::importCsv(db, def, f.readAll());
+    store::importCsv(db, def, f);
     out << "Tabla " << def.name << " reemplazada.\n";
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "store/Connection.h"
 #include "store/EngineError.h"
+#include "store/SpanishCollation.h"
 
 namespace store {
 
@@ -30,6 +31,16 @@ ColumnDef withMask(ColumnDef c, const char* mask) {
 }
 ColumnDef withEdit(ColumnDef c, const char* format) {
     c.editFormat = QString::fromUtf8(format);
+    return c;
+}
+ColumnDef name(const char* column, int size) {
+    ColumnDef c = txt(column, size);
+    c.spanishOrder = true;
+    return c;
+}
+ColumnDef flag(const char* column) {
+    ColumnDef c = txt(column, 1);
+    c.flag = true;
     return c;
 }
 ColumnDef requiredCol(ColumnDef c) {
@@ -78,17 +89,18 @@ TableDef named(const QString& name, const QString& component, Group group) {
 
 TableDef agentes() {
     TableDef t = named(QStringLiteral("TAgentes"), QStringLiteral("TAgentes"), Group::Agent);
+    t.exported = true;
     ColumnDef cuit = withMask(txt("Cuit", 13), "99999999999;0;_");
     ColumnDef cpF = col("Cp_fiscal", K::SmallInt);
     ColumnDef cpC = col("Cp_comercial", K::SmallInt);
     cpF.displayFormat = cpC.displayFormat = QStringLiteral("###0");
     t.columns = {col("Agente_id", K::AutoInc),   txt("Codigo_actividad", 7),
-                 txt("Razon_social", 80),        cuit,
+                 name("Razon_social", 80),       cuit,
                  txt("Domicilio_fiscal", 60),    cpF,
                  txt("Localidad_fiscal", 30),    txt("Provincia_fiscal", 30),
                  txt("Domicilio_comercial", 60), cpC,
                  txt("Localidad_comercial", 30), txt("Provincia_comercial", 30),
-                 txt("Exento_de_minimo", 1)};
+                 flag("Exento_de_minimo")};
     t.primaryKey = cols({"Agente_id"});
     t.lookups = {lookup("Cod_Actividad_Look", K::Text, 255, "Codigo_actividad",
                         "TActividades_Agentes", "Codigo_actividad", "Descripcion")};
@@ -102,6 +114,7 @@ TableDef agentes() {
 TableDef declJuradas() {
     TableDef t =
         named(QStringLiteral("TDecl_juradas"), QStringLiteral("TDecl_juradas"), Group::Agent);
+    t.exported = true;
     t.columns = {col("Agente_id", K::Integer),
                  col("Anio", K::Integer),
                  col("Anticipo", K::SmallInt),
@@ -109,7 +122,7 @@ TableDef declJuradas() {
                  money("Total_sujeto_retencion", kDeclMoney),
                  money("Total_retenido", kDeclMoney),
                  withEdit(money("Monto_a_cuenta", kDeclMoney), "#,##0.00"),
-                 txt("Presentada", 1),
+                 flag("Presentada"),
                  money("Total_intereses", kDeclMoney),
                  money("Total_recargo_x_mora", kDeclMoney),
                  money("Total_Impuesto_sellos", kDeclMoney)};
@@ -155,7 +168,7 @@ std::vector<ColumnDef> operationColumns(bool scratch) {
             money("Impuesto_sellos", kMoney),
             money("Total_impuesto_retenido", kMoney),
             money("Complemento_minimo", kMoney),
-            withDefault(txt("Acepto", 1), "S"),
+            withDefault(flag("Acepto"), "S"),
             money("Minimo", kMoney),
             col("Impuesto_x_parte", K::Float),
             col("Anio_fabricacion", K::Integer),
@@ -168,7 +181,7 @@ std::vector<ColumnDef> operationColumns(bool scratch) {
             txt("Cod_marca_modelo", 9),
             comprobante,
             withMask(col("Fecha_actualizacion", K::Date), kDateMask),
-            withDefault(txt("Anulado", 1), "N"),
+            withDefault(flag("Anulado"), "N"),
             txt("Desc_actividad", 254),
             col("Fecha_caducidad", K::Date),
             money("Intereses", kMoney),
@@ -217,11 +230,16 @@ TableDef operaciones(bool scratch) {
         scratch ? QStringLiteral("TOperaciones_temp") : QStringLiteral("TOperaciones");
     TableDef t = named(name, name, Group::Agent);
     t.columns = operationColumns(scratch);
+    t.exported = true;
     t.primaryKey = cols({"Operacion_id"});
     if (scratch) {
         t.indexes = {idx("indx_agente", {"Agente_id"})};
     } else {
-        t.indexes = {idx("indx_agente", {"Agente_id", "Numero_comprobante"})};
+        // The referential checks and the named statements look rows up by these.
+        t.indexes = {idx("indx_agente", {"Agente_id", "Numero_comprobante"}),
+                     idx("indx_periodo", {"Anio", "Anticipo"}),
+                     idx("indx_comprobante", {"Numero_comprobante"}),
+                     idx("indx_recibo", {"Numero_recibo"}), idx("indx_acepto", {"Acepto"})};
     }
     t.indexInUse = QStringLiteral("indx_agente");
     t.masterTable = QStringLiteral("TAgentes");
@@ -238,11 +256,13 @@ TableDef intervinientes(bool scratch) {
     const QString name =
         scratch ? QStringLiteral("TIntervinientes_temp") : QStringLiteral("TIntervinientes");
     TableDef t = named(name, name, Group::Agent);
+    t.exported = true;
     t.columns = {col("Operacion_id", K::Integer), col("Retenido_id", K::Integer),
-                 withDefault(txt("Acepto", 1), "S"), col("Impuesto_x_parte", K::Float),
+                 withDefault(flag("Acepto"), "S"), col("Impuesto_x_parte", K::Float),
                  col("Total_Impuesto_x_parte", K::Float)};
     t.primaryKey = cols({"Operacion_id", "Retenido_id"});
-    t.indexes = {idx("INDX_OPERACION", {"Operacion_id"})};
+    t.indexes = {idx("INDX_OPERACION", {"Operacion_id"}), idx("indx_retenido", {"Retenido_id"}),
+                 idx("indx_acepto", {"Acepto"})};
     t.indexInUse = QStringLiteral("INDX_OPERACION");
     t.masterTable = scratch ? QStringLiteral("TOperaciones_temp") : QStringLiteral("TOperaciones");
     t.linkFields = cols({"Operacion_id"});
@@ -262,18 +282,19 @@ TableDef intervinientes(bool scratch) {
 
 TableDef retenidos() {
     TableDef t = named(QStringLiteral("TRetenidos"), QStringLiteral("TRetenidos"), Group::Agent);
+    t.exported = true;
     t.columns = {col("Retenido_id", K::AutoInc),
-                 txt("Razon_social", 60),
+                 name("Razon_social", 60),
                  txt("Tipo_doc", 1),
                  requiredCol(txt("Cuit_doc", 11)),
                  txt("Domicilio", 60),
                  col("Cp", K::SmallInt),
                  txt("Localidad", 30),
                  txt("Provincia", 30),
-                 withDefault(txt("Importado", 1), "S")};
+                 withDefault(flag("Importado"), "S")};
     t.primaryKey = cols({"Retenido_id"});
     t.indexes = {idx("indx_documento", {"Tipo_doc", "Cuit_doc"}, true),
-                 idx("indx_razon_social", {"Razon_social"})};
+                 idx("indx_razon_social", {"Razon_social"}), idx("indx_importado", {"Importado"})};
     t.indexInUse = QStringLiteral("indx_razon_social");
     t.referencedBy = {{QStringLiteral("TIntervinientes"), QStringLiteral("Retenido_id"),
                        QStringLiteral("Retenido_id")},
@@ -288,11 +309,11 @@ TableDef actividades() {
     ColumnDef alicuota = col("Alicuota", K::Float);
     alicuota.displayFormat = QStringLiteral("##0.00%");
     t.columns = {txt("Codigo_actividad", 7),
-                 txt("Descripcion", 254),
+                 name("Descripcion", 254),
                  alicuota,
                  money("Minimo", kDeclMoney),
-                 txt("Divisible", 1),
-                 txt("Carga_manual", 1),
+                 flag("Divisible"),
+                 flag("Carga_manual"),
                  col("Periodo_desde", K::Integer),
                  col("Periodo_hasta", K::Integer),
                  txt("Tipo", 1)};
@@ -322,23 +343,27 @@ std::vector<TableDef> build() {
     all.push_back(actividades());
 
     TableDef agentKinds = reference("TActividades_Agentes", "TActividades_Agentes",
-                                    {txt("Codigo_actividad", 7), txt("Descripcion", 255)});
+                                    {txt("Codigo_actividad", 7), name("Descripcion", 255)});
     agentKinds.primaryKey = cols({"Codigo_actividad"});
     all.push_back(agentKinds);
 
-    all.push_back(reference("TAvaluos_automotores", "TAvaluosAutomotores",
-                            {txt("MARCA_MODELO", 255), col("ANIO_FABRICACION", K::SmallInt),
-                             col("VALOR", K::Float), col("ANIO_AVALUO", K::SmallInt)}));
+    TableDef valuations = reference("TAvaluos_automotores", "TAvaluosAutomotores",
+                                    {txt("MARCA_MODELO", 255), col("ANIO_FABRICACION", K::SmallInt),
+                                     col("VALOR", K::Float), col("ANIO_AVALUO", K::SmallInt)});
+    valuations.indexes = {
+        idx("indx_marca_anios", {"MARCA_MODELO", "ANIO_FABRICACION", "ANIO_AVALUO"})};
+    all.push_back(valuations);
 
     TableDef models = reference("TMarcas_Modelos", "TMarcas_Modelos",
-                                {txt("COD_MARCA_MOD", 9), txt("DESCRIPCION", 255)});
-    models.indexes = {idx("indx_descripcion", {"DESCRIPCION"})};
+                                {txt("COD_MARCA_MOD", 9), name("DESCRIPCION", 255)});
+    models.indexes = {idx("indx_descripcion", {"DESCRIPCION"}),
+                      idx("indx_cod_marca_mod", {"COD_MARCA_MOD"})};
     models.indexInUse = QStringLiteral("indx_descripcion");
     all.push_back(models);
 
     TableDef types =
         reference("TTipos_Automotores", "TTiposAutomotores",
-                  {txt("TIPO_AUTOMOTOR", 2), col("TABLA", K::Integer), txt("DESCRIPCION", 255)});
+                  {txt("TIPO_AUTOMOTOR", 2), col("TABLA", K::Integer), name("DESCRIPCION", 255)});
     types.primaryKey = cols({"TIPO_AUTOMOTOR"});
     types.indexes = {idx("indx_descripcion", {"DESCRIPCION"})};
     types.indexInUse = QStringLiteral("indx_descripcion");
@@ -371,7 +396,8 @@ std::vector<TableDef> build() {
     TableDef quotes =
         reference("TCotizaciones_monedas", "",
                   {txt("moneda", 4), col("fecha_desde", K::Date), col("COTIZACION", K::Float)});
-    quotes.indexes = {idx("indx_moneda_fecha", {"moneda", "fecha_desde"})};
+    quotes.indexes = {idx("indx_moneda_fecha", {"moneda", "fecha_desde"}),
+                      idx("indx_fecha_desde", {"fecha_desde"})};
     all.push_back(quotes);
     return all;
 }
@@ -428,6 +454,14 @@ QStringList TableDef::orderColumns(const QString& indexName) const {
         throw EngineError(
             QStringLiteral("La tabla %1 no tiene el índice %2.").arg(name, indexName));
     return i->columns;
+}
+
+QString TableDef::orderTerm(const QString& columnName, const QString& expression) const {
+    const ColumnDef* c = column(columnName);
+    QString term = expression.isEmpty() ? quoteIdentifier(c ? c->name : columnName) : expression;
+    if (c && c->spanishOrder)
+        term += QStringLiteral(" COLLATE ") + QLatin1String(kSpanishCollation);
+    return term;
 }
 
 bool TableDef::hasAutoInc() const {

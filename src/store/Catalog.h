@@ -24,6 +24,10 @@ struct ColumnDef {
     QString displayFormat; // e.g. "$ #,##0.00"
     QString editFormat;    // number format while typing
     QString editMask;      // e.g. "!99/99/0000;1;_"
+    // A name or description: ordered as a Spanish reader expects, by the collation of the
+    // connection (never by one written into the file).
+    bool spanishOrder = false;
+    bool flag = false; // "S" or "N" (or null)
 };
 
 struct IndexDef {
@@ -74,11 +78,16 @@ struct TableDef {
     std::vector<LookupDef> lookups;
     std::vector<CalcDef> calcs;
     std::vector<ReferenceDef> referencedBy;
+    // Its texts go to the declaration export file, which holds only Windows-1252.
+    bool exported = false;
 
     QString fileName() const { return name + QStringLiteral(".DB"); }
     const ColumnDef* column(const QString& name) const; // any letter case
     const IndexDef* index(const QString& name) const;   // any letter case
     QStringList orderColumns(const QString& indexName) const;
+    // The ORDER BY term of one order column: `expression` (the quoted column when empty)
+    // with the column's collation.
+    QString orderTerm(const QString& column, const QString& expression = {}) const;
     bool hasAutoInc() const;
     QString createTableSql() const;
     QStringList createIndexSql() const;

@@ -2,6 +2,7 @@
 
 #include "store/Crypto.h"
 #include "store/EngineError.h"
+#include "store/SpanishCollation.h"
 
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -65,6 +66,7 @@ Connection::Connection(const QString& mainFile, Mode mode) : mainFile_(mainFile)
     }
     sqlite3_extended_result_codes(db_, 1);
     hardenConnection();
+    registerSpanishCollation(db_);
     applyKey(QStringLiteral("main"));
     // Plain SQLite ignores PRAGMA key silently; only SQLCipher answers cipher_version.
     Statement version(*this, QStringLiteral("PRAGMA cipher_version"));
@@ -253,9 +255,14 @@ void Statement::bindAll(const std::vector<Value>& values) {
         bind(static_cast<int>(i) + 1, values[i]);
 }
 
+std::atomic<std::uint64_t> Statement::rowsStepped_{0};
+
 bool Statement::step() {
     const int rc = sqlite3_step(stmt_);
-    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_ROW) {
+        rowsStepped_.fetch_add(1, std::memory_order_relaxed);
+        return true;
+    }
     if (rc == SQLITE_DONE) return false;
     sqlite3_reset(stmt_); // the error code of the step is kept for raise()
     conn_.raise(rc, sql_);

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -33,7 +35,11 @@ public:
     Value column(int i) const; // stored form; DATE columns come back as dates
     std::int64_t columnInt(int i) const;
 
+    // Rows read by every statement of the process: how tests see what an operation costs.
+    static std::uint64_t rowsStepped() { return rowsStepped_.load(std::memory_order_relaxed); }
+
 private:
+    static std::atomic<std::uint64_t> rowsStepped_;
     Connection& conn_;
     sqlite3_stmt* stmt_ = nullptr;
     QString sql_;

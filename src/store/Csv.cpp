@@ -1,5 +1,6 @@
 #include "store/Csv.h"
 
+#include <QBuffer>
 #include <QByteArrayView>
 
 namespace store::csv {
@@ -8,39 +9,55 @@ CsvError::CsvError(int line, const QString& detail)
     : std::runtime_error(QStringLiteral("Línea %1: %2").arg(line).arg(detail).toStdString()),
       line_(line), message_(QStringLiteral("Línea %1: %2").arg(line).arg(detail)) {}
 
-namespace {
-
-class Reader {
+// The text is read from the device in blocks; what the records already read used is let go
+// before each record, so a file of any size is held a record at a time.
+class RecordReader::Impl {
 public:
-    explicit Reader(QByteArrayView data) : d_(data) {}
+    explicit Impl(QIODevice& in) : in_(in) {}
 
-    std::vector<Record> records() {
-        std::vector<Record> out;
-        while (!atEnd()) {
-            const bool blank = lineEndAt(i_);
-            Record record{line_, {}};
-            for (;;) {
-                record.cells.push_back(field());
-                if (atEnd()) break;
-                if (d_[i_] == ',') {
-                    ++i_;
-                    continue;
-                }
-                skipLineEnd(); // field() stops only at ',', a line end or the end
-                break;
-            }
-            if (blank && atEnd()) break; // the empty last line
-            out.push_back(std::move(record));
+    std::optional<Record> next() {
+        if (!started_) {
+            started_ = true;
+            if (at(0) == '\xEF' && at(1) == '\xBB' && at(2) == '\xBF') i_ = 3;
         }
-        return out;
+        if (i_ >= kBlock) {
+            buf_.remove(0, i_);
+            i_ = 0;
+        }
+        if (atEnd()) return std::nullopt;
+        const bool blank = lineEndAt(i_);
+        Record record{line_, {}};
+        for (;;) {
+            record.cells.push_back(field());
+            if (atEnd()) break;
+            if (at(i_) == ',') {
+                ++i_;
+                continue;
+            }
+            skipLineEnd(); // field() stops only at ',', a line end or the end
+            break;
+        }
+        if (blank && atEnd()) return std::nullopt; // the empty last line
+        return record;
     }
 
 private:
-    bool atEnd() const { return i_ >= d_.size(); }
-    char at(qsizetype k) const { return k < d_.size() ? d_[k] : '\0'; }
-    bool lineEndAt(qsizetype k) const {
-        return at(k) == '\n' || (at(k) == '\r' && at(k + 1) == '\n');
+    static constexpr qint64 kBlock = 1 << 16;
+
+    bool fill() {
+        if (in_.atEnd()) return false;
+        const QByteArray more = in_.read(kBlock);
+        if (more.isEmpty()) return false;
+        buf_ += more;
+        return true;
     }
+    bool atEnd() { return i_ >= buf_.size() && !fill(); }
+    char at(qsizetype k) {
+        while (k >= buf_.size())
+            if (!fill()) return '\0';
+        return buf_[k];
+    }
+    bool lineEndAt(qsizetype k) { return at(k) == '\n' || (at(k) == '\r' && at(k + 1) == '\n'); }
 
     void skipLineEnd() {
         i_ += at(i_) == '\r' ? 2 : 1;
@@ -50,15 +67,15 @@ private:
     Cell field() {
         if (at(i_) == '"') return quoted();
         const qsizetype start = i_;
-        while (!atEnd() && d_[i_] != ',' && !lineEndAt(i_)) {
-            if (d_[i_] == '"')
+        while (!atEnd() && at(i_) != ',' && !lineEndAt(i_)) {
+            if (at(i_) == '"')
                 throw CsvError(line_, QStringLiteral("comillas dentro de un campo sin comillas"));
-            if (d_[i_] == '\r')
+            if (at(i_) == '\r')
                 throw CsvError(line_, QStringLiteral("retorno de carro sin salto de línea"));
             ++i_;
         }
         if (i_ == start) return std::nullopt;
-        return decode(d_.sliced(start, i_ - start), line_);
+        return decode(QByteArrayView(buf_).sliced(start, i_ - start), line_);
     }
 
     Cell quoted() {
@@ -66,7 +83,7 @@ private:
         QByteArray bytes;
         for (++i_;; ++i_) {
             if (atEnd()) throw CsvError(startLine, QStringLiteral("comillas sin cerrar"));
-            const char c = d_[i_];
+            const char c = at(i_);
             if (c == '"') {
                 if (at(i_ + 1) != '"') break;
                 ++i_; // a doubled quote stands for one
@@ -81,16 +98,32 @@ private:
         return decode(bytes, startLine);
     }
 
+    // A byte order mark is only a mark at the very start of the file; inside a field it
+    // would vanish in the conversion, so it is refused rather than dropped.
     static QString decode(QByteArrayView bytes, int line) {
         if (!bytes.isValidUtf8())
             throw CsvError(line, QStringLiteral("texto que no es UTF-8 válido"));
+        if (bytes.indexOf(QByteArrayView("\xEF\xBB\xBF")) >= 0)
+            throw CsvError(line, QStringLiteral("el carácter U+FEFF (marca de orden de bytes) "
+                                                "sólo puede estar al comienzo del archivo"));
         return QString::fromUtf8(bytes);
     }
 
-    QByteArrayView d_;
+    QIODevice& in_;
+    QByteArray buf_;
     qsizetype i_ = 0;
     int line_ = 1;
+    bool started_ = false;
 };
+
+RecordReader::RecordReader(QIODevice& in) : impl_(std::make_unique<Impl>(in)) {}
+RecordReader::~RecordReader() = default;
+
+std::optional<Record> RecordReader::next() {
+    return impl_->next();
+}
+
+namespace {
 
 bool needsQuotes(const QString& s) {
     if (s.isEmpty() || s.front().isSpace() || s.back().isSpace()) return true;
@@ -102,9 +135,14 @@ bool needsQuotes(const QString& s) {
 } // namespace
 
 std::vector<Record> parse(const QByteArray& utf8) {
-    QByteArrayView data(utf8);
-    if (data.startsWith("\xEF\xBB\xBF")) data = data.sliced(3);
-    return Reader(data).records();
+    QByteArray copy = utf8;
+    QBuffer in(&copy);
+    in.open(QIODevice::ReadOnly);
+    RecordReader reader(in);
+    std::vector<Record> out;
+    while (auto record = reader.next())
+        out.push_back(std::move(*record));
+    return out;
 }
 
 QByteArray writeRecord(const std::vector<Cell>& cells) {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -28,6 +30,21 @@ public:
 private:
     int line_;
     QString message_;
+};
+
+// Reads the records of a device one at a time, as parse() reads them.
+class RecordReader {
+public:
+    explicit RecordReader(QIODevice& in);
+    ~RecordReader();
+    RecordReader(const RecordReader&) = delete;
+    RecordReader& operator=(const RecordReader&) = delete;
+    // The next record, or nothing at the end. Throws CsvError.
+    std::optional<Record> next();
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> impl_;
 };
 
 // Reads every record. Lines end in LF or CRLF, the final line end is optional, and a

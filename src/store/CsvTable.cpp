@@ -5,7 +5,9 @@
 #include "store/Database.h"
 #include "store/EngineError.h"
 #include "store/Formats.h"
+#include "store/Windows1252.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -24,7 +26,33 @@ EngineError lineError(int line, const QString& what) {
     return EngineError(QStringLiteral("Línea %1: %2").arg(line).arg(what));
 }
 
-Value cellValue(const ColumnDef& c, const csv::Cell& cell) {
+QString codePoint(char32_t c) {
+    return QStringLiteral("U+") +
+           QString::number(static_cast<uint>(c), 16).toUpper().rightJustified(4, u'0');
+}
+
+// The program never writes a control character into a text, a character the export file
+// cannot hold into a table whose texts go to it, nor a flag other than "S" or "N".
+void checkText(const TableDef& t, const ColumnDef& c, const QString& text) {
+    bool ascii = true;
+    for (const QChar ch : text) {
+        const char16_t u = ch.unicode();
+        if (u < 0x20 || (u >= 0x7F && u < 0xA0))
+            throw EngineError(QStringLiteral("el texto de %1 tiene un carácter de control (%2).")
+                                  .arg(c.name, codePoint(u)));
+        ascii = ascii && u < 0x80;
+    }
+    if (c.flag && text != QLatin1String("S") && text != QLatin1String("N"))
+        throw EngineError(
+            QStringLiteral("el valor '%1' de %2 no es \"S\" ni \"N\".").arg(text, c.name));
+    if (t.exported && !ascii)
+        if (const auto bad = windows1252::firstUnencodable(text))
+            throw EngineError(QStringLiteral("el texto de %1 tiene el carácter \"%2\" (%3), que "
+                                             "no puede grabarse en Windows-1252.")
+                                  .arg(c.name, QString::fromUcs4(&*bad, 1), codePoint(*bad)));
+}
+
+Value cellValue(const TableDef& t, const ColumnDef& c, const csv::Cell& cell) {
     if (!cell) {
         if (c.required)
             throw EngineError(QStringLiteral("el campo %1 es obligatorio.").arg(c.name));
@@ -36,6 +64,7 @@ Value cellValue(const ColumnDef& c, const csv::Cell& cell) {
         if (c.size > 0 && text.size() > c.size)
             throw EngineError(
                 QStringLiteral("el texto de %1 excede los %2 caracteres.").arg(c.name).arg(c.size));
+        checkText(t, c, text);
         return Value(text);
     case FieldKind::Float:
         return Value(static_cast<double>(formats::toFloat(text)));
@@ -102,8 +131,9 @@ void checkReferences(Database& db, const TableDef& def) {
     }
 }
 
-void insertRows(Database& db, const TableDef& def, const std::vector<csv::Record>& records) {
-    const std::vector<const ColumnDef*> columns = headerColumns(def, records.front());
+void insertRows(Database& db, const TableDef& def, const csv::Record& header,
+                csv::RecordReader& records) {
+    const std::vector<const ColumnDef*> columns = headerColumns(def, header);
     QStringList names, marks;
     for (const ColumnDef* c : columns) {
         names << quoteIdentifier(c->name);
@@ -113,8 +143,8 @@ void insertRows(Database& db, const TableDef& def, const std::vector<csv::Record
     Statement insert(conn, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                .arg(db.qualifiedName(def), names.join(QStringLiteral(", ")),
                                     marks.join(QStringLiteral(", "))));
-    for (std::size_t r = 1; r < records.size(); ++r) {
-        const csv::Record& rec = records[r];
+    while (const std::optional<csv::Record> next = records.next()) {
+        const csv::Record& rec = *next;
         if (rec.cells.size() != columns.size())
             throw lineError(rec.line, QStringLiteral("tiene %1 campos y el encabezado %2.")
                                           .arg(rec.cells.size())
@@ -122,7 +152,7 @@ void insertRows(Database& db, const TableDef& def, const std::vector<csv::Record
         insert.reset();
         try {
             for (std::size_t i = 0; i < columns.size(); ++i)
-                insert.bind(static_cast<int>(i) + 1, cellValue(*columns[i], rec.cells[i]));
+                insert.bind(static_cast<int>(i) + 1, cellValue(def, *columns[i], rec.cells[i]));
             insert.exec();
         } catch (const formats::ConversionError& e) {
             throw lineError(rec.line, e.message());
@@ -161,21 +191,28 @@ void resetAutoIncrement(Database& db, const TableDef& def) {
 
 } // namespace
 
-void importCsv(Database& db, const TableDef& def, const QByteArray& data) {
-    std::vector<csv::Record> records;
+void importCsv(Database& db, const TableDef& def, QIODevice& csv) {
     try {
-        records = csv::parse(data);
+        csv::RecordReader records(csv);
+        const std::optional<csv::Record> header = records.next();
+        if (!header) throw EngineError(QStringLiteral("El archivo CSV no tiene encabezado."));
+        Connection& conn = db.connection(def.group);
+        Transaction tx(conn);
+        conn.exec(QStringLiteral("DELETE FROM %1").arg(db.qualifiedName(def)));
+        insertRows(db, def, *header, records);
+        resetAutoIncrement(db, def);
+        checkReferences(db, def);
+        tx.commit();
     } catch (const csv::CsvError& e) {
         throw EngineError(e.message());
     }
-    if (records.empty()) throw EngineError(QStringLiteral("El archivo CSV no tiene encabezado."));
-    Connection& conn = db.connection(def.group);
-    Transaction tx(conn);
-    conn.exec(QStringLiteral("DELETE FROM %1").arg(db.qualifiedName(def)));
-    insertRows(db, def, records);
-    resetAutoIncrement(db, def);
-    checkReferences(db, def);
-    tx.commit();
+}
+
+void importCsv(Database& db, const TableDef& def, const QByteArray& csv) {
+    QByteArray copy = csv;
+    QBuffer in(&copy);
+    in.open(QIODevice::ReadOnly);
+    importCsv(db, def, in);
 }
 
 QByteArray exportCsv(Database& db, const TableDef& def) {

@@ -138,28 +138,80 @@ void Query::setParam(const QString& name, const Value& v) {
         throw EngineError(QStringLiteral("Parámetro %1 inexistente en la sentencia.").arg(name));
 }
 
+Query::~Query() = default;
+
 void Query::open() {
     close();
-    Statement st(db_.connection(prepared_.group), prepared_.sql);
-    st.bindAll(params_);
-    for (int c = 0; c < st.columnCount(); ++c)
-        columns_ << st.columnName(c);
-    while (st.step()) {
-        std::vector<Value> row;
-        row.reserve(static_cast<std::size_t>(columns_.size()));
-        for (int c = 0; c < columns_.size(); ++c)
-            row.push_back(st.column(c));
-        rows_.push_back(std::move(row));
-    }
+    run();
     open_ = true;
+}
+
+void Query::run() {
+    stmt_.reset();
+    row_.clear();
     pos_ = 0;
+    eof_ = true;
+    auto st = std::make_unique<Statement>(db_.connection(prepared_.group), prepared_.sql);
+    st->bindAll(params_);
+    if (columns_.isEmpty())
+        for (int c = 0; c < st->columnCount(); ++c)
+            columns_ << st->columnName(c);
+    if (!st->step()) return;
+    stmt_ = std::move(st);
+    takeRow();
+}
+
+void Query::takeRow() {
+    row_.clear();
+    row_.reserve(static_cast<std::size_t>(columns_.size()));
+    for (int c = 0; c < columns_.size(); ++c)
+        row_.push_back(stmt_->column(c));
+    eof_ = false;
+    if (!stmt_->step()) {
+        stmt_.reset();
+        count_ = pos_ + 1;
+    }
+}
+
+void Query::first() {
+    if (!open_ || pos_ == 0) return;
+    run();
+}
+
+void Query::next() {
+    if (eof_) return;
+    ++pos_;
+    if (!stmt_) {
+        row_.clear();
+        eof_ = true;
+        return;
+    }
+    takeRow();
+}
+
+int Query::recordCount() const {
+    if (!open_) return 0;
+    if (isEmpty()) return 0;
+    if (!count_) {
+        QString sql = prepared_.sql.trimmed();
+        while (sql.endsWith(QLatin1Char(';')))
+            sql = sql.chopped(1).trimmed();
+        Statement st(db_.connection(prepared_.group),
+                     QStringLiteral("SELECT count(*) FROM (%1)").arg(sql));
+        st.bindAll(params_);
+        count_ = st.step() ? static_cast<int>(st.columnInt(0)) : 0;
+    }
+    return *count_;
 }
 
 void Query::close() {
     open_ = false;
+    stmt_.reset();
     columns_.clear();
-    rows_.clear();
+    row_.clear();
     pos_ = 0;
+    eof_ = true;
+    count_.reset();
 }
 
 int Query::execSql() {
@@ -179,7 +231,7 @@ int Query::columnIndex(const QString& name) const {
 
 Value Query::value(int column) const {
     if (eof() || column < 0 || column >= fieldCount()) return {};
-    return rows_[static_cast<std::size_t>(pos_)][static_cast<std::size_t>(column)];
+    return row_[static_cast<std::size_t>(column)];
 }
 
 Value Query::value(const QString& column) const {

@@ -6,11 +6,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace store {
 
 class Database;
+class Statement;
 
 // SQL as written by the program, made ready for the engine: `:name` parameters become
 // placeholders, table names (any letter case, with or without ".DB") become schema-qualified
@@ -27,6 +30,9 @@ PreparedSql prepareSql(const Database& db, const QString& text);
 class Query {
 public:
     Query(Database& db, QString sql);
+    ~Query();
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
 
     const QString& sql() const { return sql_; }
     int paramCount() const { return static_cast<int>(params_.size()); }
@@ -35,20 +41,21 @@ public:
     void setParam(const QString& name, const Value& v);
     const Value& param(int i) const { return params_[static_cast<std::size_t>(i)]; }
 
-    // Runs a select and keeps its rows; the cursor stands on the first.
+    // Runs a select; the cursor stands on the first row. Rows are read as the cursor reaches
+    // them, and the statement is let go as soon as its last row is read.
     void open();
     void close();
     bool isOpen() const { return open_; }
     // Runs an UPDATE or DELETE; returns the number of rows changed.
     int execSql();
 
-    int recordCount() const { return static_cast<int>(rows_.size()); }
-    bool isEmpty() const { return rows_.empty(); }
-    bool eof() const { return pos_ >= static_cast<int>(rows_.size()); }
-    void first() { pos_ = 0; }
-    void next() {
-        if (!eof()) ++pos_;
-    }
+    // Counted by the engine without reading the rows, unless they were all read already.
+    int recordCount() const;
+    bool isEmpty() const { return pos_ == 0 && eof_; }
+    bool eof() const { return eof_; }
+    // Back to the first row: the select runs again.
+    void first();
+    void next();
     int fieldCount() const { return static_cast<int>(columns_.size()); }
     const QString& fieldName(int i) const { return columns_[static_cast<std::size_t>(i)]; }
     bool hasField(const QString& name) const { return columnIndex(name) >= 0; }
@@ -59,6 +66,9 @@ public:
 
 private:
     int columnIndex(const QString& name) const;
+    void run();
+    // Copies the statement's row into the current row and steps ahead to the next one.
+    void takeRow();
 
     Database& db_;
     QString sql_;
@@ -66,8 +76,11 @@ private:
     std::vector<Value> params_;
     bool open_ = false;
     QStringList columns_;
-    std::vector<std::vector<Value>> rows_;
+    std::unique_ptr<Statement> stmt_; // standing on the row after the current one
+    std::vector<Value> row_;
     int pos_ = 0;
+    bool eof_ = true;
+    mutable std::optional<int> count_;
 };
 
 } // namespace store

@@ -176,7 +176,8 @@ void TDModulo::closeAll() {
         t->close();
     }
     TMarcas_Modelos->close();
-    for (Query* q : statements.openedAtStart())
+    // A statement still standing on a row holds its connection; none may outlive it.
+    for (Query* q : statements.all())
         q->close();
     database_.close();
 }

@@ -123,10 +123,12 @@ void Table::open() {
 void Table::close() {
     state_ = State::Inactive;
     keys_.clear();
+    keysChanged();
     pos_ = -1;
     eof_ = bof_ = true;
     modified_ = false;
     rowStmt_.reset();
+    compareStmt_.reset();
     lookupStmts_.clear();
     buffer_.assign(fields_.size(), Value());
     for (Table* d : details_)
@@ -136,9 +138,86 @@ void Table::close() {
 QString Table::orderBy() const {
     QStringList parts;
     for (const QString& c : def_.orderColumns(indexName_))
-        parts << quoteIdentifier(c);
+        parts << def_.orderTerm(c);
     parts << QStringLiteral("rowid");
     return parts.join(QStringLiteral(", "));
+}
+
+int Table::positionOf(std::int64_t rowid) const {
+    if (!positionsValid_) {
+        positions_.clear();
+        positions_.reserve(keys_.size());
+        for (std::size_t i = 0; i < keys_.size(); ++i)
+            positions_.emplace(keys_[i], static_cast<int>(i));
+        positionsValid_ = true;
+    }
+    const auto it = positions_.find(rowid);
+    return it == positions_.end() ? -1 : it->second;
+}
+
+bool Table::inView(std::int64_t rowid) {
+    std::vector<Value> binds{Value(rowid)};
+    const QString where = viewWhere(binds);
+    Statement st(db_.connection(def_.group),
+                 QStringLiteral("SELECT 1 FROM %1 WHERE rowid = ? AND (%2)")
+                     .arg(db_.qualifiedName(def_), where));
+    st.bindAll(binds);
+    return st.step();
+}
+
+// The comparison is the engine's own, on the same terms as the view's ORDER BY, so the list
+// stays in exactly the order a re-read would give. NULL sorts first there; a row value
+// comparison would yield NULL, so each column is compared as (is not null, value).
+bool Table::orderedBefore(std::int64_t a, std::int64_t b) {
+    if (!compareStmt_) {
+        QStringList left, right;
+        for (const QString& c : def_.orderColumns(indexName_)) {
+            const QString q = quoteIdentifier(c);
+            left << QStringLiteral("a.%1 IS NOT NULL").arg(q)
+                 << def_.orderTerm(c, QStringLiteral("ifnull(a.%1, 0)").arg(q));
+            right << QStringLiteral("b.%1 IS NOT NULL").arg(q)
+                  << QStringLiteral("ifnull(b.%1, 0)").arg(q);
+        }
+        left << QStringLiteral("a.rowid");
+        right << QStringLiteral("b.rowid");
+        const QString table = db_.qualifiedName(def_);
+        compareStmt_ = std::make_unique<Statement>(
+            db_.connection(def_.group),
+            QStringLiteral("SELECT (%1) < (%2) FROM %3 a, %3 b WHERE a.rowid = ? AND b.rowid = ?")
+                .arg(left.join(QStringLiteral(", ")), right.join(QStringLiteral(", ")), table));
+    }
+    Statement& st = *compareStmt_;
+    st.reset();
+    st.bind(1, Value(a));
+    st.bind(2, Value(b));
+    // A key that another writer removed meanwhile counts as before: it is skipped over.
+    const bool before = !st.step() || st.columnInt(0) != 0;
+    st.reset();
+    return before;
+}
+
+int Table::placeRow(std::int64_t rowid, std::size_t hint) {
+    if (!inView(rowid)) return -1;
+    const std::size_t n = keys_.size();
+    std::size_t lo = 0;
+    std::size_t hi = n;
+    // The row usually stays where it was, or a new one goes last: two comparisons settle it.
+    hint = std::min(hint, n);
+    if ((hint == 0 || orderedBefore(keys_[hint - 1], rowid)) &&
+        (hint == n || orderedBefore(rowid, keys_[hint]))) {
+        lo = hint;
+        hi = hint;
+    }
+    while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        if (orderedBefore(keys_[mid], rowid))
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    keys_.insert(keys_.begin() + static_cast<std::ptrdiff_t>(lo), rowid);
+    keysChanged();
+    return static_cast<int>(lo);
 }
 
 QString Table::viewWhere(std::vector<Value>& binds) const {
@@ -171,6 +250,7 @@ void Table::loadKeys() {
                      .arg(db_.qualifiedName(def_), where, orderBy()));
     st.bindAll(binds);
     keys_.clear();
+    keysChanged();
     while (st.step())
         keys_.push_back(st.columnInt(0));
 }
@@ -276,15 +356,15 @@ Table::Bookmark Table::bookmark() const {
 
 bool Table::gotoBookmark(Bookmark b) {
     requireOpen();
-    const auto it = std::find(keys_.begin(), keys_.end(), b);
-    if (it == keys_.end()) return false;
-    scrollTo(static_cast<int>(it - keys_.begin()));
+    const int pos = positionOf(b);
+    if (pos < 0) return false;
+    scrollTo(pos);
     return true;
 }
 
 void Table::positionOn(std::int64_t rowid, int fallback) {
-    const auto it = std::find(keys_.begin(), keys_.end(), rowid);
-    moveTo(it == keys_.end() ? fallback : static_cast<int>(it - keys_.begin()));
+    const int pos = positionOf(rowid);
+    moveTo(pos < 0 ? fallback : pos);
 }
 
 void Table::refresh() {
@@ -313,7 +393,7 @@ Value Table::lookupValue(std::size_t i) {
         if (&source->def_ == &src) view = source->viewWhere(binds);
     QStringList order;
     for (const QString& c : src.orderColumns(src.indexInUse))
-        order << quoteIdentifier(c);
+        order << src.orderTerm(c);
     order << QStringLiteral("rowid");
     const QString sql =
         QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? AND (%4) ORDER BY %5 LIMIT 1")
@@ -473,9 +553,8 @@ void Table::insertRow() {
                                 marks.join(QStringLiteral(", "))));
     st.bindAll(binds);
     st.exec();
-    const std::int64_t rowid = conn.lastInsertRowId();
-    loadKeys();
-    positionOn(rowid, insertReturn_);
+    const int pos = placeRow(conn.lastInsertRowId(), keys_.size());
+    moveTo(pos < 0 ? insertReturn_ : pos);
 }
 
 void Table::updateRow() {
@@ -495,8 +574,10 @@ void Table::updateRow() {
     st.bindAll(binds);
     st.exec();
     const int oldPos = pos_;
-    loadKeys();
-    positionOn(rowid, oldPos);
+    keys_.erase(keys_.begin() + oldPos);
+    keysChanged();
+    const int pos = placeRow(rowid, static_cast<std::size_t>(oldPos));
+    moveTo(pos < 0 ? oldPos : pos);
 }
 
 void Table::post() {
@@ -560,7 +641,8 @@ void Table::remove() {
     state_ = State::Browse;
     modified_ = false;
     const int oldPos = pos_;
-    loadKeys();
+    keys_.erase(keys_.begin() + oldPos);
+    keysChanged();
     moveTo(oldPos);
     if (afterDelete) afterDelete(*this);
     if (afterScroll) afterScroll(*this);
@@ -577,6 +659,7 @@ void Table::flush() {
 void Table::setIndexName(const QString& indexName) {
     def_.orderColumns(indexName); // refuses an unknown index
     indexName_ = indexName;
+    compareStmt_.reset();
     if (isOpen()) {
         checkBrowseMode();
         const std::int64_t current = bookmark();

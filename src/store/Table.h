@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -127,6 +128,15 @@ private:
     void masterChanged();
     QString viewWhere(std::vector<Value>& binds) const;
     QString orderBy() const;
+    // Position of a key in the view, or -1; the map from keys to positions is rebuilt only
+    // after the key list changed.
+    int positionOf(std::int64_t rowid) const;
+    void keysChanged() { positionsValid_ = false; }
+    // Puts a stored row into the key list where the view's order places it, trying `hint`
+    // first; -1 when the row is not in the view.
+    int placeRow(std::int64_t rowid, std::size_t hint);
+    bool inView(std::int64_t rowid);
+    bool orderedBefore(std::int64_t a, std::int64_t b);
     // Moves to the first row of the view, in its order, that also meets `where`.
     bool gotoFirstWhere(const QString& where, const std::vector<Value>& binds);
     void insertRow();
@@ -144,6 +154,8 @@ private:
     bool modified_ = false;
 
     std::vector<std::int64_t> keys_;
+    mutable std::unordered_map<std::int64_t, int> positions_;
+    mutable bool positionsValid_ = false;
     int pos_ = -1;
     bool eof_ = true;
     bool bof_ = true;
@@ -158,6 +170,7 @@ private:
     QStringList detailFields_, masterFields_;
     std::vector<Table*> details_;
     std::unique_ptr<Statement> rowStmt_;
+    std::unique_ptr<Statement> compareStmt_; // orders two stored rows as the view does
     std::vector<std::unique_ptr<Statement>> lookupStmts_;
     std::vector<QString> lookupSql_; // the text each cached lookup statement was prepared from
     std::vector<const Table*> lookupSources_;

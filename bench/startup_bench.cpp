@@ -1,0 +1,95 @@
+// The start of the program over a large agent database: opening every table and discarding
+// the parties never accepted, which asks the referential checks about each deleted row.
+// At 20,000 unaccepted withheld parties and 120,000 party rows every check must find its
+// rows through an index, or the start takes minutes.
+#include "store/Catalog.h"
+#include "store/CsvTable.h"
+#include "store/Database.h"
+#include "store/EngineConfig.h"
+#include "store/Query.h"
+#include "store/TDModulo.h"
+
+#include "SilentDialogs.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+constexpr int kUnaccepted = 20000;
+constexpr int kAccepted = 40000;
+constexpr int kOperations = 40000;
+constexpr int kParties = 120000; // three to an operation
+
+void fill(store::Database& db, const char* sql, int count) {
+    store::Query q(db, QString::fromLatin1(sql));
+    q.setParam("count", count);
+    q.execSql();
+}
+
+// The shipped reference data, one agent, the unaccepted parties first and then the accepted
+// ones that the operations' party rows refer to.
+void buildDatabase(const QString& dir) {
+    store::initDatabase(dir);
+    store::Database db(dir, store::Database::Checks::Off);
+    db.open();
+    store::importCsv(db, store::tableDef("TAgentes"), "Agente_id,Razon_social\n1,REGISTRO\n");
+    const char* const parties =
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < :count) "
+        "INSERT INTO TRetenidos (Retenido_id, Razon_social, Tipo_doc, Cuit_doc, Importado) "
+        "SELECT i, 'PARTE ' || i, 'C', substr('0000000000' || i, -11, 11), "
+        "CASE WHEN i <= %1 THEN 'N' ELSE 'S' END FROM n";
+    fill(db, QString::fromLatin1(parties).arg(kUnaccepted).toLatin1().constData(),
+         kUnaccepted + kAccepted);
+    fill(db,
+         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < :count) "
+         "INSERT INTO TOperaciones (Operacion_id, Agente_id, Numero_comprobante, Acepto, "
+         "Anulado) SELECT i, 1, i, 'S', 'N' FROM n",
+         kOperations);
+    const QString rows =
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 "
+                       "< :count) INSERT INTO TIntervinientes (Operacion_id, Retenido_id, Acepto) "
+                       "SELECT i / 3 + 1, %1 + i % %2 + 1, 'S' FROM n")
+            .arg(kUnaccepted)
+            .arg(kAccepted);
+    fill(db, rows.toLatin1().constData(), kParties);
+}
+
+void copyFiles(const QString& from, const QString& to) {
+    for (const store::TableDef& t : store::catalog()) {
+        const QString target = QDir(to).filePath(t.fileName());
+        QFile::remove(target);
+        QFile::copy(QDir(from).filePath(t.fileName()), target);
+    }
+}
+
+void BM_StartWithUnacceptedParties(benchmark::State& state) {
+    QTemporaryDir tmp;
+    const QString pristine = QDir(tmp.path()).filePath(QStringLiteral("Pristine"));
+    const QString dir = QDir(tmp.path()).filePath(QStringLiteral("Base"));
+    buildDatabase(pristine);
+    QDir().mkpath(dir);
+    store::EngineConfig config(QDir(tmp.path()).filePath(QStringLiteral("engine.ini")));
+    config.addAlias(QStringLiteral("Korvane"), dir, QStringLiteral("PARADOX"));
+    bench::SilentDialogs dialogs;
+    for (auto _ : state) {
+        state.PauseTiming();
+        copyFiles(pristine, dir);
+        state.ResumeTiming();
+        store::TDModulo dm(dialogs, tmp.path(), config);
+        dm.openAll();
+        dm.discardUnaccepted();
+        if (dm.TRetenidos->recordCount() != kAccepted)
+            state.SkipWithError("the unaccepted parties were not discarded");
+        dm.closeAll();
+    }
+}
+
+BENCHMARK(BM_StartWithUnacceptedParties)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
