@@ -186,39 +186,10 @@ TEST(ExportFile, UnencodableTextStopsBeforeAnyFileNamingTableRowAndCharacter) {
     }
 }
 
-// A declaration large enough to need a second diskette: 480 operations of ten parties each,
-// every party with long texts.
-fixtures::DeclarationModule::Rows largeDeclaration() {
-    QByteArray ops = fixtures::kOperationColumns;
-    QByteArray parties = fixtures::kPartyColumns;
-    QByteArray retenidos = fixtures::kRetenidoColumns;
-    const QByteArray pad(40, 'X');
-    int retenido = 0;
-    for (int op = 1; op <= 480; ++op) {
-        ops += QByteArray::number(op) + ",1,2007,12," + QByteArray::number(op) +
-               ",03/12/2007,N,01/12/2007,16/12/2007,0000004567,0000001,01,2005,1200,FIA,PAL,ABC,"
-               "123,12000,0,100,1,50,0,115,1.5,2.25,118.75\n";
-        for (int p = 0; p < 10; ++p) {
-            ++retenido;
-            const QByteArray id = QByteArray::number(retenido);
-            parties += QByteArray::number(op) + "," + id + ",S\n";
-            retenidos += id + ",CONTRIBUYENTE " + pad + id + ",C," +
-                         QByteArray::number(20000000000LL + retenido) + ",DOMICILIO " + pad + id +
-                         ",5400,LOCALIDAD DE SAN JUAN,PROVINCIA DE SAN JUAN,S\n";
-        }
-    }
-    return {{"TDecl_juradas", "Agente_id,Anio,Anticipo,Rectificativa,Total_sujeto_retencion,"
-                              "Total_retenido,Total_intereses,Total_recargo_x_mora,"
-                              "Total_Impuesto_sellos\n1,2007,12,0,5760000,57000,720,1080,55200\n"},
-            {"TOperaciones", ops},
-            {"TIntervinientes", parties},
-            {"TRetenidos", retenidos}};
-}
-
 class Diskettes : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        module_ = new DeclarationModule(largeDeclaration());
+        module_ = new DeclarationModule(fixtures::largeDeclarationRows());
         file_ = new declarations::DeclarationFile(
             declarations::buildDeclarationFile(*module_->dm, kDecember2007));
         ASSERT_GT(file_->bytes(), fixtures::kBlankDiskette); // more than one diskette holds
