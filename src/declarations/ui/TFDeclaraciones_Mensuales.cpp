@@ -54,6 +54,8 @@ TFDeclaraciones_Mensuales::TFDeclaraciones_Mensuales(store::TDModulo& dm,
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->verticalHeader()->hide();
+    DBGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    DBGrid1->horizontalHeader()->setStretchLastSection(true);
     DBGrid1->setMinimumWidth(820);
     auto* groupLayout = new QVBoxLayout(group);
     groupLayout->addWidget(DBGrid1);
