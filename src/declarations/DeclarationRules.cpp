@@ -51,6 +51,8 @@ store::Table& DeclarationRules::table() const {
 
 void DeclarationRules::attach() {
     store::Table& t = table();
+    // No before-post handler: a post is written at once, or with the unit of work that holds
+    // it, so nothing is left buffered to flush before the row goes in.
     t.onNewRecord = [](store::Table& d) {
         d.field(QStringLiteral("Rectificativa")).setValue(Value(0));
     };

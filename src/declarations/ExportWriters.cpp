@@ -16,14 +16,14 @@ namespace {
 // on commit and removed when abandoned.
 class SavedFile : public ports::DriveFile {
 public:
-    SavedFile(const QString& path, bool flushEachWrite, std::int64_t* counter = nullptr)
-        : file_(path), flushEachWrite_(flushEachWrite), counter_(counter) {
+    explicit SavedFile(const QString& path, std::int64_t* counter = nullptr)
+        : file_(path), counter_(counter) {
         if (!file_.open(QIODevice::WriteOnly))
             throw ports::DriveError(QStringLiteral("No se puede crear el archivo %1: %2")
                                         .arg(QDir::toNativeSeparators(path), file_.errorString()));
     }
     void write(const QByteArray& bytes) override {
-        if (file_.write(bytes) != bytes.size() || (flushEachWrite_ && !file_.flush())) fail();
+        if (file_.write(bytes) != bytes.size()) fail();
         if (counter_) *counter_ += bytes.size();
     }
     void commit() override {
@@ -39,7 +39,6 @@ private:
     }
 
     QSaveFile file_;
-    bool flushEachWrite_;
     std::int64_t* counter_;
 };
 
@@ -112,8 +111,7 @@ DisketteResult writeToDiskettes(const DeclarationFile& file, ports::Drives& driv
     return DisketteResult::Complete;
 }
 
-DirectoryDrive::DirectoryDrive(QString root, bool flushEachWrite)
-    : root_(std::move(root)), flushEachWrite_(flushEachWrite) {}
+DirectoryDrive::DirectoryDrive(QString root) : root_(std::move(root)) {}
 
 std::int64_t DirectoryDrive::freeSpace() {
     struct statvfs s {};
@@ -122,7 +120,7 @@ std::int64_t DirectoryDrive::freeSpace() {
 }
 
 std::unique_ptr<ports::DriveFile> DirectoryDrive::create(const QString& fileName) {
-    return std::make_unique<SavedFile>(QDir(root_).filePath(fileName), flushEachWrite_);
+    return std::make_unique<SavedFile>(QDir(root_).filePath(fileName));
 }
 
 SimulatedDiskettes::SimulatedDiskettes(QString destination, std::int64_t capacity)
@@ -146,7 +144,7 @@ std::int64_t SimulatedDiskettes::freeSpace() {
 
 std::unique_ptr<ports::DriveFile> SimulatedDiskettes::create(const QString& fileName) {
     if (disk_ == 0) throw ports::DriveError(QStringLiteral("No hay disquete en la unidad A:."));
-    return std::make_unique<SavedFile>(QDir(directoryOf(disk_)).filePath(fileName), false, &used_);
+    return std::make_unique<SavedFile>(QDir(directoryOf(disk_)).filePath(fileName), &used_);
 }
 
 } // namespace declarations

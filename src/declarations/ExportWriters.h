@@ -55,18 +55,16 @@ DisketteResult writeToDiskettes(const DeclarationFile& file, ports::Drives& driv
                                 ports::Dialogs& dialogs, ExportView& view);
 
 // A directory taken as the root of a drive: free space as the file system reports it;
-// files written under a temporary name and renamed into place when committed. With
-// `flushEachWrite` every write reaches the file system at once, so that the free space read
-// before the next line counts it.
+// files written under a temporary name and renamed into place when committed. Writes are
+// buffered, so the free space it reports lags behind them.
 class DirectoryDrive : public ports::Drives {
 public:
-    explicit DirectoryDrive(QString root, bool flushEachWrite = false);
+    explicit DirectoryDrive(QString root);
     std::int64_t freeSpace() override;
     std::unique_ptr<ports::DriveFile> create(const QString& fileName) override;
 
 private:
     QString root_;
-    bool flushEachWrite_;
 };
 
 // Diskettes of a given capacity simulated as the directories disco-1, disco-2, ... of a
