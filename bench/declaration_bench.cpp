@@ -13,6 +13,8 @@
 #include "store/Query.h"
 #include "store/TDModulo.h"
 
+#include "SilentDialogs.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -20,19 +22,11 @@
 
 #include <cstdio>
 #include <memory>
+#include <stdexcept>
 
 namespace {
 
 constexpr int kOperations = 5000;
-
-class SilentDialogs : public ports::Dialogs {
-public:
-    Answer message(const QString&, const QString&, Buttons) override { return Answer::Ok; }
-    void error(const QString&) override {}
-    void beep() override {}
-    void notice(ports::Notice) override {}
-    bool confirm(ports::Confirmation) override { return true; }
-};
 
 // Types the period 1/2008 into the dialog and accepts it.
 class Dialog : public declarations::DeclarationScreens {
@@ -99,6 +93,13 @@ struct Declarations {
         dm->setClock(clock);
     }
 
+    // Declares the period 1/2008.
+    void declare() {
+        Dialog dialog(*dm);
+        if (!declarations::DeclarationRules::of(*dm).newDeclaration(dialog))
+            throw std::runtime_error("no declaration");
+    }
+
     // Makes every operation pending again and removes the declaration.
     void reset() {
         store::Connection& conn = dm->database().connection(store::Group::Agent);
@@ -143,9 +144,7 @@ BENCHMARK(BM_BareStampingUpdate)->Unit(benchmark::kMillisecond);
 
 void BM_ExportFile(benchmark::State& state) {
     Declarations d;
-    auto& rules = d.dm->install<declarations::DeclarationRules>();
-    Dialog dialog(*d.dm);
-    rules.newDeclaration(dialog);
+    d.declare();
     QTemporaryDir out;
     declarations::SilentExportView view;
     for (auto _ : state) {
@@ -157,9 +156,7 @@ BENCHMARK(BM_ExportFile)->Unit(benchmark::kMillisecond);
 
 void BM_BuildExportLines(benchmark::State& state) {
     Declarations d;
-    auto& rules = d.dm->install<declarations::DeclarationRules>();
-    Dialog dialog(*d.dm);
-    rules.newDeclaration(dialog);
+    d.declare();
     for (auto _ : state)
         benchmark::DoNotOptimize(declarations::buildDeclarationFile(*d.dm, {1, 2008, 1}));
 }
@@ -167,9 +164,7 @@ BENCHMARK(BM_BuildExportLines)->Unit(benchmark::kMillisecond);
 
 void BM_WriteExportFile(benchmark::State& state) {
     Declarations d;
-    auto& rules = d.dm->install<declarations::DeclarationRules>();
-    Dialog dialog(*d.dm);
-    rules.newDeclaration(dialog);
+    d.declare();
     const auto file = declarations::buildDeclarationFile(*d.dm, {1, 2008, 1});
     QTemporaryDir out;
     declarations::SilentExportView view;
@@ -180,9 +175,7 @@ BENCHMARK(BM_WriteExportFile)->Unit(benchmark::kMillisecond);
 
 void BM_BareFwrite(benchmark::State& state) {
     Declarations d;
-    auto& rules = d.dm->install<declarations::DeclarationRules>();
-    Dialog dialog(*d.dm);
-    rules.newDeclaration(dialog);
+    d.declare();
     QByteArray bytes;
     for (const auto& line : declarations::buildDeclarationFile(*d.dm, {1, 2008, 1}).lines)
         bytes += line.bytes;

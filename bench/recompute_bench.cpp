@@ -9,6 +9,8 @@
 #include "store/EngineConfig.h"
 #include "store/TDModulo.h"
 
+#include "SilentDialogs.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -18,16 +20,6 @@
 #include <memory>
 
 namespace {
-
-// Answers every message with OK: the benchmark shows none.
-class SilentDialogs : public ports::Dialogs {
-public:
-    Answer message(const QString&, const QString&, Buttons) override { return Answer::Ok; }
-    void error(const QString&) override {}
-    void beep() override {}
-    void notice(ports::Notice) override {}
-    bool confirm(ports::Confirmation) override { return true; }
-};
 
 // A database from the shipped reference data plus one act, one valuation and one update rate
 // that send the operation down its longest path: valuation, late, one currency.

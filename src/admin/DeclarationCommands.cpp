@@ -201,9 +201,7 @@ int exportar(const Arguments& a, QTextStream& out, QTextStream& err) {
         m.dm->TAgentes->field(QStringLiteral("Agente_id")).asInt(), anio, mes};
     try {
         return writeExport(m, key, destino, capacity, out, err);
-    } catch (const declarations::ExportError& e) {
-        err << "tramvel-admin: " << oneLine(e.message()) << "\n";
-    } catch (const declarations::ConversionError& e) {
+    } catch (const declarations::Failure& e) {
         err << "tramvel-admin: " << oneLine(e.message()) << "\n";
     }
     return 1;

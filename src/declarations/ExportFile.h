@@ -1,10 +1,11 @@
 #pragma once
 
+#include "declarations/Failures.h"
+
 #include <QByteArray>
 #include <QString>
 
 #include <cstdint>
-#include <stdexcept>
 #include <vector>
 
 namespace store {
@@ -12,17 +13,6 @@ class TDModulo;
 }
 
 namespace declarations {
-
-// Why a declaration file cannot be made or written; the message is for the user.
-class ExportError : public std::runtime_error {
-public:
-    explicit ExportError(const QString& message)
-        : std::runtime_error(message.toStdString()), message_(message) {}
-    const QString& message() const { return message_; }
-
-private:
-    QString message_;
-};
 
 struct DeclarationKey {
     std::int64_t agenteId = 0;

@@ -1,21 +1,10 @@
 #pragma once
 
+#include "declarations/Failures.h"
+
 #include <QString>
 
-#include <stdexcept>
-
 namespace declarations {
-
-// A text of the declaration that does not convert to the number the codes need.
-class ConversionError : public std::runtime_error {
-public:
-    explicit ConversionError(const QString& message)
-        : std::runtime_error(message.toStdString()), message_(message) {}
-    const QString& message() const { return message_; }
-
-private:
-    QString message_;
-};
 
 // What the two codes of a declaration are derived from.
 struct CodeInputs {

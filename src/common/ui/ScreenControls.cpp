@@ -4,9 +4,11 @@
 
 #include <QComboBox>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 
 namespace common {
 
@@ -17,6 +19,17 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& text,
     b->setToolTip(hint);
     b->setAutoDefault(false);
     return b;
+}
+
+QTableWidget* makeRecordGrid(QWidget* parent, const char* name, const QStringList& titles) {
+    auto* grid = new QTableWidget(0, static_cast<int>(titles.size()), parent);
+    grid->setObjectName(QLatin1String(name));
+    grid->setHorizontalHeaderLabels(titles);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->verticalHeader()->hide();
+    return grid;
 }
 
 QLineEdit* makeEdit(QWidget* parent, const char* name, int maxLength) {

@@ -7,6 +7,7 @@ class QComboBox;
 class QGridLayout;
 class QLineEdit;
 class QPushButton;
+class QTableWidget;
 class QWidget;
 
 namespace common {
@@ -16,6 +17,8 @@ namespace common {
 // A button that Enter never presses by default (Enter moves between controls).
 QPushButton* makeButton(QWidget* parent, const char* name, const QString& text,
                         const QString& hint);
+// A read-only grid that selects one whole row, with these column titles and no row headers.
+QTableWidget* makeRecordGrid(QWidget* parent, const char* name, const QStringList& titles);
 QLineEdit* makeEdit(QWidget* parent, const char* name, int maxLength);
 // Typed text becomes upper case.
 QLineEdit* makeUpperCaseEdit(QWidget* parent, const char* name, int maxLength);

@@ -44,16 +44,10 @@ TFDeclaraciones_Mensuales::TFDeclaraciones_Mensuales(store::TDModulo& dm,
 
     auto* group = new QGroupBox(QStringLiteral("  Declaraciones  "), this);
     group->setObjectName(QStringLiteral("GroupBox1"));
-    DBGrid1 = new QTableWidget(0, static_cast<int>(std::size(kColumns)), group);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     QStringList titles;
     for (const Column& c : kColumns)
         titles << QString::fromUtf8(c.title);
-    DBGrid1->setHorizontalHeaderLabels(titles);
-    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGrid1->verticalHeader()->hide();
+    DBGrid1 = common::makeRecordGrid(group, "DBGrid1", titles);
     DBGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     DBGrid1->horizontalHeader()->setStretchLastSection(true);
     DBGrid1->setMinimumWidth(820);

@@ -33,16 +33,10 @@ TFPadronRetenidos::TFPadronRetenidos(store::TDModulo& dm, TFContribuyentes& part
     setWindowTitle(QStringLiteral("VREL - Padrón de Retenidos"));
     setModal(true);
 
-    DBGrid1 = new QTableWidget(0, static_cast<int>(std::size(kColumns)), this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     QStringList titles;
     for (const Column& c : kColumns)
         titles << QString::fromUtf8(c.title);
-    DBGrid1->setHorizontalHeaderLabels(titles);
-    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGrid1->verticalHeader()->hide();
+    DBGrid1 = common::makeRecordGrid(this, "DBGrid1", titles);
     DBGrid1->setColumnWidth(0, 260);
     DBGrid1->setColumnWidth(3, 220);
     DBGrid1->setMinimumSize(860, 320);
