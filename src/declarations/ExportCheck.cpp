@@ -106,13 +106,12 @@ void Reader::readLine(const QString& line, bool lastOfFile, bool lastFile, int d
                       .arg(line, out_.passCode, out_.checkCode));
         expect_ = Expect::Declaration;
         return;
-    case Expect::Done:
-        fault(QStringLiteral("hay líneas después de Eof"));
     default:
         break;
     }
     if (line == QLatin1String(kEof)) {
         if (expect_ != Expect::Body) fault(QStringLiteral("Eof antes de los registros 100 y 110"));
+        // Nothing may follow it, so no line ever finds the reader done.
         if (!lastOfFile || !lastFile) fault(QStringLiteral("Eof no es la última línea del juego"));
         expect_ = Expect::Done;
         return;

@@ -208,6 +208,7 @@ TEST(DeleteDeclaration, OnlyWithoutOperationsAndConfirmed) {
     auto& rules = DeclarationRules::of(*m.dm);
     store::Table& d = *m.dm->TDecl_juradas;
 
+    // 12/2007 holds only an annulled operation, which still belongs to it.
     ASSERT_TRUE(d.locate("Anio", Value(2007)));
     m.dialogs.expectConfirm(ports::Confirmation::Panel4, true);
     m.dialogs.expectNotice(ports::Notice::MElimDeclaracion);
