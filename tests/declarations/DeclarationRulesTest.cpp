@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+#include <unistd.h>
+
 #include <functional>
 
 namespace {
@@ -199,6 +202,27 @@ TEST(NewDeclaration, AFailedStampingLeavesNoDeclaration) {
     EXPECT_TRUE(DeclarationRules::of(*m.dm).newDeclaration(dialog));
     EXPECT_EQ(stored.declarations(), 2);
     EXPECT_EQ(stored.stamped(2008, 1), 3);
+}
+
+TEST(NewDeclarationDeathTest, AProcessKilledBetweenTheTwoWritesLeavesTheOldState) {
+    DeclarationModule m(fixtures::pendingOperationRows());
+    // The child process dies as the stamping starts, the declaration row already written.
+    EXPECT_EXIT(
+        {
+            store::Connection& conn = m.dm->database().connection(store::Group::Agent);
+            sqlite3_create_function(
+                conn.handle(), "morir", 0, SQLITE_UTF8, nullptr,
+                [](sqlite3_context*, int, sqlite3_value**) { _exit(3); }, nullptr, nullptr);
+            conn.exec(QStringLiteral("CREATE TEMP TRIGGER morir BEFORE UPDATE ON %1 BEGIN SELECT "
+                                     "morir(); END")
+                          .arg(m.dm->database().qualifiedName(store::tableDef("TOperaciones"))));
+            TypedDialog dialog(m, 2008, 1);
+            DeclarationRules::of(*m.dm).newDeclaration(dialog);
+        },
+        ::testing::ExitedWithCode(3), "");
+    Stored stored(m);
+    EXPECT_EQ(stored.declarations(), 1);
+    EXPECT_EQ(stored.pending(), 3);
 }
 
 TEST(DeleteDeclaration, OnlyWithoutOperationsAndConfirmed) {
