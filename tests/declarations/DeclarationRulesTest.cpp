@@ -225,12 +225,24 @@ TEST(NewDeclarationDeathTest, AProcessKilledBetweenTheTwoWritesLeavesTheOldState
     EXPECT_EQ(stored.pending(), 3);
 }
 
+// Two declarations: 12/2007 (total withheld 0.50) holding only an annulled operation, and
+// 3/2006 (total 0) holding none.
+struct TwoDeclarations : DeclarationModule {
+    TwoDeclarations()
+        : DeclarationModule(rows()), rules(DeclarationRules::of(*dm)), d(*dm->TDecl_juradas) {}
+    static Rows rows() {
+        auto rows = fixtures::pendingOperationRows();
+        rows.back().second += "1,2006,3,0,0,0\n";
+        return rows;
+    }
+    DeclarationRules& rules;
+    store::Table& d;
+};
+
 TEST(DeleteDeclaration, OnlyWithoutOperationsAndConfirmed) {
-    auto rows = fixtures::pendingOperationRows();
-    rows.back().second += "1,2006,3,0,0,0\n";
-    DeclarationModule m(rows);
-    auto& rules = DeclarationRules::of(*m.dm);
-    store::Table& d = *m.dm->TDecl_juradas;
+    TwoDeclarations m;
+    DeclarationRules& rules = m.rules;
+    store::Table& d = m.d;
 
     // 12/2007 holds only an annulled operation, which still belongs to it.
     ASSERT_TRUE(d.locate("Anio", Value(2007)));
@@ -248,11 +260,9 @@ TEST(DeleteDeclaration, OnlyWithoutOperationsAndConfirmed) {
 }
 
 TEST(DeclarationFields, AmountOnAccountAndFormWithoutMovements) {
-    auto rows = fixtures::pendingOperationRows();
-    rows.back().second += "1,2006,3,0,0,0\n";
-    DeclarationModule m(rows);
-    auto& rules = DeclarationRules::of(*m.dm);
-    store::Table& d = *m.dm->TDecl_juradas;
+    TwoDeclarations m;
+    DeclarationRules& rules = m.rules;
+    store::Table& d = m.d;
     ASSERT_TRUE(d.locate("Anio", Value(2007)));
     EXPECT_TRUE(rules.canGenerateForm());
     d.edit();
