@@ -96,12 +96,12 @@ DisketteResult writeToDiskettes(const DeclarationFile& file, ports::Drives& driv
             });
             out.reset();
             const QString caption = QString::fromUtf8(kDisketteCaption) + QString::number(disk + 1);
-            do {
+            // The full diskette is still in the drive, so the request shows at least once.
+            while (drive.freeSpace() < kEmptyDisketteFree)
                 if (dialogs.message(caption, QString::fromUtf8(kDisketteText),
                                     ports::Dialogs::Buttons::OkCancel) ==
                     ports::Dialogs::Answer::Cancel)
                     return DisketteResult::Cancelled;
-            } while (drive.freeSpace() < kEmptyDisketteFree);
             ++disk;
             out = onDrive([&] { return drive.create(exportFileName(disk, file.passCode)); });
         }
