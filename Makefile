@@ -25,9 +25,10 @@ test: build
 # Benchmarks of the performance budget (not part of `make test`).
 bench: deps
 	cmake -S . -B $(BUILD_DIR)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTRAMVEL_BENCH=ON
-	cmake --build $(BUILD_DIR)-bench --target recompute_bench startup_bench
+	cmake --build $(BUILD_DIR)-bench --target recompute_bench startup_bench declaration_bench
 	$(BUILD_DIR)-bench/bench/recompute_bench
 	$(BUILD_DIR)-bench/bench/startup_bench
+	$(BUILD_DIR)-bench/bench/declaration_bench
 
 clean:
 	rm -rf $(BUILD_DIR)

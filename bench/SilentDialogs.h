@@ -4,7 +4,7 @@
 
 namespace bench {
 
-// Answers every message with OK: the benchmarks show none.
+// Answers every message with OK and every confirmation with yes: the benchmarks show none.
 class SilentDialogs : public ports::Dialogs {
 public:
     Answer message(const QString&, const QString&, Buttons) override { return Answer::Ok; }

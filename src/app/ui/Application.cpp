@@ -4,6 +4,9 @@
 #include "app/ui/TFAtencion.h"
 #include "app/ui/TFMensajes.h"
 #include "app/ui/TFPrincipal.h"
+#include "declarations/DeclarationRules.h"
+#include "declarations/ui/TFAlta_Declaraciones_Juradas.h"
+#include "declarations/ui/TFDeclaraciones_Mensuales.h"
 #include "operations/OperationRules.h"
 #include "registers/RegisterRules.h"
 #include "registers/ui/TFActividades.h"
@@ -41,6 +44,7 @@ Application::Application(const QString& programDir, store::EngineConfig config,
     //    setRegisterView).
     dm_->install<operations::OperationRules>();
     dm_->install<registers::RegisterRules>();
+    dm_->install<declarations::DeclarationRules>();
     principal_->bind(*dm_, tools);
     mensajes_->bind(*dm_);
     atencion_->bind(*dm_);
@@ -48,6 +52,9 @@ Application::Application(const QString& programDir, store::EngineConfig config,
     //    so they are made here, once it exists.
     auto* agente = new registers::ui::TFAgente(*dm_, owner);
     principal_->setAgentScreen(*agente);
+    auto* alta = new declarations::ui::TFAlta_Declaraciones_Juradas(*dm_, owner);
+    auto* declaraciones = new declarations::ui::TFDeclaraciones_Mensuales(*dm_, *alta, owner);
+    principal_->setScreen(QStringLiteral("Administracin2"), *declaraciones);
     auto* contribuyentes = new registers::ui::TFContribuyentes(*dm_, owner);
     auto* padron = new registers::ui::TFPadronRetenidos(*dm_, *contribuyentes, owner);
     principal_->setScreen(QStringLiteral("PadrondeRetenidos2"), *padron);

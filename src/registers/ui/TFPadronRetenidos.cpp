@@ -1,8 +1,8 @@
 #include "registers/ui/TFPadronRetenidos.h"
 
 #include "common/ui/ReportedAction.h"
+#include "common/ui/ScreenControls.h"
 #include "registers/RegisterRules.h"
-#include "registers/ui/ScreenControls.h"
 #include "registers/ui/TFContribuyentes.h"
 #include "store/TDModulo.h"
 
@@ -33,28 +33,22 @@ TFPadronRetenidos::TFPadronRetenidos(store::TDModulo& dm, TFContribuyentes& part
     setWindowTitle(QStringLiteral("VREL - Padrón de Retenidos"));
     setModal(true);
 
-    DBGrid1 = new QTableWidget(0, static_cast<int>(std::size(kColumns)), this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     QStringList titles;
     for (const Column& c : kColumns)
         titles << QString::fromUtf8(c.title);
-    DBGrid1->setHorizontalHeaderLabels(titles);
-    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGrid1->verticalHeader()->hide();
+    DBGrid1 = common::makeRecordGrid(this, "DBGrid1", titles);
     DBGrid1->setColumnWidth(0, 260);
     DBGrid1->setColumnWidth(3, 220);
     DBGrid1->setMinimumSize(860, 320);
 
-    BNuevo = makeButton(this, "BNuevo", QStringLiteral("&Nuevo"),
-                        QStringLiteral("Ingresa Nueva Persona Retenida"));
-    BEliminar = makeButton(this, "BEliminar", QStringLiteral("&Eliminar"),
-                           QStringLiteral("Elimina Persona Retenida"));
-    BModificar = makeButton(this, "BModificar", QStringLiteral("&Modificar"),
-                            QStringLiteral("Modifica los Datos del Retenido"));
-    BVolver = makeButton(this, "BVolver", QStringLiteral("&Volver"),
-                         QStringLiteral("Vuelve a la Pantalla Anterior"));
+    BNuevo = common::makeButton(this, "BNuevo", QStringLiteral("&Nuevo"),
+                                QStringLiteral("Ingresa Nueva Persona Retenida"));
+    BEliminar = common::makeButton(this, "BEliminar", QStringLiteral("&Eliminar"),
+                                   QStringLiteral("Elimina Persona Retenida"));
+    BModificar = common::makeButton(this, "BModificar", QStringLiteral("&Modificar"),
+                                    QStringLiteral("Modifica los Datos del Retenido"));
+    BVolver = common::makeButton(this, "BVolver", QStringLiteral("&Volver"),
+                                 QStringLiteral("Vuelve a la Pantalla Anterior"));
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {BNuevo, BEliminar, BModificar})
         buttons->addWidget(b);

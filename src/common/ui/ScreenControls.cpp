@@ -1,15 +1,16 @@
-#include "registers/ui/ScreenControls.h"
+#include "common/ui/ScreenControls.h"
 
-#include "registers/ui/FieldLinks.h"
-#include "registers/ui/PickLists.h"
+#include "common/ui/FieldLinks.h"
 
 #include <QComboBox>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 
-namespace registers::ui {
+namespace common {
 
 QPushButton* makeButton(QWidget* parent, const char* name, const QString& text,
                         const QString& hint) {
@@ -18,6 +19,17 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& text,
     b->setToolTip(hint);
     b->setAutoDefault(false);
     return b;
+}
+
+QTableWidget* makeRecordGrid(QWidget* parent, const char* name, const QStringList& titles) {
+    auto* grid = new QTableWidget(0, static_cast<int>(titles.size()), parent);
+    grid->setObjectName(QLatin1String(name));
+    grid->setHorizontalHeaderLabels(titles);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->verticalHeader()->hide();
+    return grid;
 }
 
 QLineEdit* makeEdit(QWidget* parent, const char* name, int maxLength) {
@@ -39,6 +51,16 @@ QLineEdit* makePostalCodeEdit(QWidget* parent, const char* name) {
     return edit;
 }
 
+void fillPickList(QComboBox& combo, const QStringList& entries) {
+    combo.clear();
+    combo.setEditable(true);
+    // A typed value is stored as typed, never added to the list or replaced by an entry.
+    combo.setInsertPolicy(QComboBox::NoInsert);
+    combo.setCompleter(nullptr);
+    combo.addItems(entries);
+    combo.setMaxVisibleItems(16);
+}
+
 QComboBox* makePickList(QWidget* parent, const char* name, const QStringList& entries) {
     auto* combo = new QComboBox(parent);
     combo->setObjectName(QLatin1String(name));
@@ -55,4 +77,4 @@ void addLabelledRow(QGridLayout& grid, QWidget* parent, const char* label, QWidg
     grid.addWidget(control, row, 1);
 }
 
-} // namespace registers::ui
+} // namespace common

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "store/RuleSet.h"
+
+#include <QString>
+
+namespace store {
+class TDModulo;
+class Table;
+} // namespace store
+
+namespace declarations {
+
+// The screens that creating a declaration opens. The declarations screen implements it with
+// the new-declaration dialog and the screen of the operations register that completes
+// pending operations; `tramvel-admin declarar` without screens.
+class DeclarationScreens {
+public:
+    virtual ~DeclarationScreens() = default;
+    // Completes the receipt numbers and plates of pending operations, modally.
+    virtual void completePendingOperations() = 0;
+    // Shows the new-declaration dialog over the row being inserted; true when accepted.
+    virtual bool acceptNewDeclaration() = 0;
+};
+
+inline constexpr int kFirstYear = 2006;
+
+// Messages of the declaration rules, as the user reads them.
+namespace text {
+inline constexpr const char* kCaption = "Atención";
+inline constexpr const char* kIncompleteOperations =
+    "No es Posible generar la Declaración si posee Operaciones sin\rNúmero de Recibo y/o "
+    "Patentes.\r\r¿Desea Completar dicha Información?";
+inline constexpr const char* kNoOperations =
+    "No es posible Generar Declaraciones sin Operaciones Generadas.";
+inline constexpr const char* kYearTooEarly =
+    "No es posible Declarar Operaciones con Años menores a 2006\rYa que no se poseen avaluos de "
+    "automotores para esos Años.\r\rVerifique.";
+inline constexpr const char* kYearTooLate =
+    "No es posible Declarar Operaciones con Años Posteriores al año en curso\rYa que no se "
+    "poseen avaluos de automotores para esos Años.\r\rVerifique.";
+inline constexpr const char* kIncompleteDialog = "Datos del Anticipo están Incompletos, Revise.";
+inline constexpr const char* kNoMovements =
+    "No es Posible Generar una Declaración sin Movimientos.";
+} // namespace text
+
+// The rules of the declarations table and the commands of the declarations screen. A new
+// declaration is stored with the stamping of its period on the pending operations in one
+// transaction: both happen or neither does.
+class DeclarationRules : public store::RuleSet {
+public:
+    explicit DeclarationRules(store::TDModulo& dm);
+    // The rule set of `dm`, installed on first use.
+    static DeclarationRules& of(store::TDModulo& dm);
+
+    // "&Nueva Declaración". True when a declaration was stored; false when the user or a rule
+    // stopped it (and the user has been told). Engine errors reach the caller with nothing
+    // stored.
+    bool newDeclaration(DeclarationScreens& screens);
+    // "&Aceptar" of the new-declaration dialog: true when the dialog closes accepted. When a
+    // rule already dropped the row, the dialog closes as cancelled (false, `closes` true);
+    // with the period incomplete the user is told and the dialog stays (`closes` false).
+    bool acceptDialog(bool& closes);
+    // "&Eliminar Declaración" of the current row; true when it was deleted.
+    bool deleteDeclaration();
+    // Whether the current agent has any declaration; the screen's buttons follow it.
+    bool hasDeclarations() const;
+    // Whether the current declaration may open the report selection; otherwise the user has
+    // been told there is nothing to declare.
+    bool canGenerateForm();
+    // Re-runs the totals of the agent's pending operations (what the dialog shows).
+    void refreshTotals();
+
+private:
+    void attach();
+    bool storeDeclaration();
+    store::Table& table() const;
+
+    store::TDModulo& dm_;
+};
+
+} // namespace declarations

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+// The texts of values in the declaration export file and the syntax of its records.
+namespace declarations::record {
+
+// A float in its shortest general form with at most 15 significant digits: "." as decimal
+// point, no grouping, no trailing zeros, no point for whole values (12.299999999999999 gives
+// "12.3", 100 gives "100").
+QString floatText(double v);
+// Decimal digits with a leading "-" when negative.
+QString intText(std::int64_t v);
+// The receipt number's display form: ten digits, zero-filled.
+QString receiptText(std::int64_t v);
+// "dd/mm/yyyy"; empty for an invalid date.
+QString dateText(const QDate& d);
+
+// 'text' with every single quote doubled.
+QString quoted(const QString& text);
+// The fields quoted, joined by ",", ended by ";" (no line ending).
+QString line(const QStringList& fields);
+
+// Splits a record line back into its fields; false when the line is not a well-formed record.
+bool parse(const QString& line, QStringList& fields);
+
+} // namespace declarations::record
