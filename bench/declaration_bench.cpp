@@ -190,5 +190,3 @@ void BM_BareFwrite(benchmark::State& state) {
 BENCHMARK(BM_BareFwrite)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-
