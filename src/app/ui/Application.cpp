@@ -7,6 +7,8 @@
 #include "declarations/DeclarationRules.h"
 #include "declarations/ui/TFAlta_Declaraciones_Juradas.h"
 #include "declarations/ui/TFDeclaraciones_Mensuales.h"
+#include "maintenance/ui/TFCopia_Respaldo.h"
+#include "maintenance/ui/TFRecuperar_Backup.h"
 #include "operations/OperationRules.h"
 #include "registers/RegisterRules.h"
 #include "registers/ui/TFActividades.h"
@@ -61,8 +63,11 @@ Application::Application(const QString& programDir, store::EngineConfig config,
 
     // 4. The screens created after the data module, in this order:
     //    TFReparacion        -> setDatabaseScreen("RepararBasedeDatos1", ...)
-    //    TFCopia_Respaldo    -> setDatabaseScreen("GenerarCopiadeRespaldo1", ...)
-    //    TFRecuperar_Backup  -> setScreen("RecuperarDesdeCopiadeRespaldo1", ...)
+    auto* copia = new maintenance::ui::TFCopia_Respaldo(*dm_, clock_, owner);
+    principal_->setDatabaseScreen(QStringLiteral("GenerarCopiadeRespaldo1"), *copia);
+    // The restore screen closes and reopens the tables itself and then sets the menu.
+    auto* recuperar = new maintenance::ui::TFRecuperar_Backup(*dm_, *principal_, owner);
+    principal_->setScreen(QStringLiteral("RecuperarDesdeCopiadeRespaldo1"), *recuperar);
     //    TFActualizacion_Sistema -> setUpdateScreen(...)
     //    TFPartesOperacion
     auto* actividades = new registers::ui::TFActividades(*dm_, owner);

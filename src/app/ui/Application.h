@@ -2,6 +2,7 @@
 
 #include "common/ui/QtDialogs.h"
 #include "ports/ArchiveTools.h"
+#include "ports/Clock.h"
 #include "store/EngineConfig.h"
 
 #include <memory>
@@ -39,6 +40,7 @@ private:
     // Declared so that they are destroyed in the reverse of their needs: the screens (with the
     // main window) first, then the data module, then the dialogs it reports through.
     common::QtDialogs dialogs_;
+    ports::SystemClock clock_;
     std::unique_ptr<store::TDModulo> dm_;
     std::unique_ptr<TFPrincipal> principal_;
     TFMensajes* mensajes_ = nullptr;

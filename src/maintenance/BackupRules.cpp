@@ -1,0 +1,133 @@
+#include "maintenance/BackupRules.h"
+
+#include "maintenance/ArchiveError.h"
+#include "maintenance/Restore.h"
+#include "ports/Dialogs.h"
+#include "shell/MainMenu.h"
+#include "store/EngineError.h"
+#include "store/TDModulo.h"
+#include "store/Table.h"
+
+namespace maintenance {
+
+const char* const kTransactionDone = "Transacción Finalizada con Exito.";
+const char* const kTransactionFailed = "Transacción no ha Finalizado Correctamente.";
+
+namespace {
+
+using Buttons = ports::Dialogs::Buttons;
+using Answer = ports::Dialogs::Answer;
+
+const QString kOneBlank = QStringLiteral(" Atención");
+const QString kTwoBlanks = QStringLiteral("  Atención");
+
+void tellFailure(ports::Dialogs& dialogs, const QString& why) {
+    dialogs.message(kOneBlank, why + QStringLiteral("\r\r") + QString::fromUtf8(kTransactionFailed),
+                    Buttons::Ok);
+}
+
+} // namespace
+
+QString runBackup(store::TDModulo& dm, ports::Dialogs& dialogs, const QDate& today,
+                  const QString& destinationDir, const Progress& progress,
+                  const std::function<void()>& beforeTelling) {
+    QString path, why;
+    try {
+        path = backupDatabase(dm.databaseDirectory(), destinationDir, today, progress);
+    } catch (const ArchiveError& e) {
+        why = e.message();
+    } catch (const store::EngineError& e) {
+        why = e.message();
+    }
+    if (beforeTelling) beforeTelling();
+    if (path.isEmpty())
+        tellFailure(dialogs, why);
+    else
+        dialogs.message(kOneBlank, QString::fromUtf8(kTransactionDone), Buttons::Ok);
+    return path;
+}
+
+RestoreRules::Outcome RestoreRules::restore(const QString& path, const QDateTime& now,
+                                            const Progress& progress,
+                                            const std::function<void(bool)>& busy) {
+    if (path.isEmpty()) {
+        dialogs_.message(QStringLiteral("Atención"),
+                         QStringLiteral("No ha Seleccionado Ningún Archivo a Recuperar."),
+                         Buttons::Ok);
+        return Outcome::NoFile;
+    }
+    if (!path.contains(QLatin1String("KORVANDB"))) {
+        dialogs_.message(QStringLiteral("Atención"),
+                         QStringLiteral("No ha Seleccionado una Copia de Respaldo de la Base de "
+                                        "Datos de VELDRA."),
+                         Buttons::Ok);
+        return Outcome::NoFile;
+    }
+    if (dialogs_.message(kOneBlank,
+                         QStringLiteral("Se Restaurará la Información del Archivo Seleccionado\r"
+                                        "Esto causará la Perdida de la Información Actual de la "
+                                        "Base de Datos\r\r¿Está Seguro de Proceder?"),
+                         Buttons::YesNo) != Answer::Yes)
+        return Outcome::Declined;
+    if (dialogs_.message(
+            kTwoBlanks,
+            QStringLiteral(
+                "¿Está seguro de Perder toda la Información Actual de la Base de Datos?"),
+            Buttons::YesNo) != Answer::Yes)
+        return Outcome::Declined;
+    QString why;
+    if (busy) busy(true);
+    try {
+        dm_.closeAll();
+        dm_.database().close();
+        restoreDatabase(path, dm_.databaseDirectory(), now, progress);
+    } catch (const ArchiveError& e) {
+        why = e.message();
+    } catch (const store::EngineError& e) {
+        why = e.message();
+    }
+    if (busy) busy(false);
+    if (!why.isEmpty()) {
+        tellFailure(dialogs_, why);
+        return Outcome::Failed;
+    }
+    dialogs_.message(kOneBlank, QString::fromUtf8(kTransactionDone), Buttons::Ok);
+    return Outcome::Restored;
+}
+
+void RestoreRules::afterClose(shell::MenuView& menu) {
+    using shell::MenuEntry;
+    try {
+        dm_.openAll();
+    } catch (const store::EngineError& e) {
+        dialogs_.error(e.message());
+    }
+    bool present = false;
+    try {
+        present = dm_.presenceCheck();
+    } catch (const store::EngineError&) {
+    }
+    if (present) {
+        bool hasAgent = false;
+        try {
+            hasAgent = dm_.tablesOpen() && !dm_.TAgentes->isEmpty();
+        } catch (const store::EngineError&) {
+        }
+        if (hasAgent) menu.setEntryEnabled(MenuEntry::DeclaracionesJuradas1, true);
+        for (MenuEntry e :
+             {MenuEntry::RepararBasedeDatos1, MenuEntry::DatosdelAgente1,
+              MenuEntry::GenerarCopiadeRespaldo1, MenuEntry::ActualizarTiposdeAgentes1})
+            menu.setEntryEnabled(e, true);
+        return;
+    }
+    dialogs_.message(kTwoBlanks,
+                     QStringLiteral("No se ha/n Encontrado el/los Archivo/s de la Base de Datos.\r"
+                                    "\rSe habilitará solo la opción de Recuperación de Copia de "
+                                    "Respaldo."),
+                     Buttons::Ok);
+    for (MenuEntry e : {MenuEntry::DeclaracionesJuradas1, MenuEntry::RepararBasedeDatos1,
+                        MenuEntry::DatosdelAgente1, MenuEntry::GenerarCopiadeRespaldo1})
+        menu.setEntryEnabled(e, false);
+}
+
+} // namespace maintenance

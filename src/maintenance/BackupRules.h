@@ -1,0 +1,55 @@
+#pragma once
+
+#include "maintenance/Backup.h"
+
+#include <QDateTime>
+#include <QString>
+
+namespace ports {
+class Clock;
+class Dialogs;
+} // namespace ports
+namespace shell {
+class MenuView;
+}
+namespace store {
+class TDModulo;
+}
+
+namespace maintenance {
+
+extern const char* const kTransactionDone;   // "Transacción Finalizada con Exito."
+extern const char* const kTransactionFailed; // "Transacción no ha Finalizado Correctamente."
+
+// "&Generar Respaldo": archives the database directory into `destinationDir` and tells the
+// user how it ended (`beforeTelling` runs first: the screen puts its cursor back). Returns
+// the archive's path, or empty when it failed.
+QString runBackup(store::TDModulo& dm, ports::Dialogs& dialogs, const QDate& today,
+                  const QString& destinationDir, const Progress& progress,
+                  const std::function<void()>& beforeTelling = {});
+
+// The restore screen's rules, without its widgets.
+class RestoreRules {
+public:
+    RestoreRules(store::TDModulo& dm, ports::Dialogs& dialogs) : dm_(dm), dialogs_(dialogs) {}
+
+    enum class Outcome {
+        NoFile,   // the path was refused by name: the focus goes back to "&Abrir"
+        Declined, // No to either question: nothing was touched
+        Restored,
+        Failed, // the archive was refused or could not be restored; nothing changed
+    };
+    // "&Recuperar Base de Datos" with the path of the text field; `busy` is told when the
+    // work starts (true) and ends (false), so the screen can show it is busy.
+    Outcome restore(const QString& path, const QDateTime& now, const Progress& progress,
+                    const std::function<void(bool)>& busy = {});
+    // Closing the screen, whether or not a restore ran: the tables open again and the main
+    // menu follows what is now in the database directory.
+    void afterClose(shell::MenuView& menu);
+
+private:
+    store::TDModulo& dm_;
+    ports::Dialogs& dialogs_;
+};
+
+} // namespace maintenance
