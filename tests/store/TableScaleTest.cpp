@@ -2,6 +2,7 @@
 // back (never timed), and the key list kept in place agreeing with a fresh read of the view.
 #include "fixtures/TestDatabase.h"
 #include "store/Connection.h"
+#include "store/EngineError.h"
 #include "store/Query.h"
 #include "store/Table.h"
 
@@ -205,4 +206,11 @@ TEST(TableScale, AQueryReadsItsRowsAsTheCursorReachesThem) {
     EXPECT_TRUE(q.isEmpty());
     EXPECT_TRUE(q.eof());
     EXPECT_EQ(q.recordCount(), 0);
+
+    // Rows not yet read go with their connection: reading on is an error, never a crash.
+    q.setParam("agente", 1);
+    q.open();
+    q.next();
+    conn->close();
+    EXPECT_THROW(q.next(), store::EngineError);
 }
