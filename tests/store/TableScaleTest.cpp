@@ -156,7 +156,10 @@ TEST(TableScale, KeysKeptInPlaceMatchAFreshReadOfTheView) {
                     t["Cuit_doc"].setValue(
                         QString::number(30000000000LL + random.bounded(1 << 30)));
                 } else {
-                    t.gotoBookmark(keysOf(t)[random.bounded(t.recordCount())]);
+                    const std::vector<std::int64_t> keys = keysOf(t);
+                    const auto at = random.bounded(static_cast<int>(keys.size()));
+                    ASSERT_TRUE(t.gotoBookmark(keys[at]));
+                    ASSERT_EQ(t.recNo(), at + 1);
                     if (what == 2) {
                         t.remove();
                         ASSERT_EQ(keysOf(t), freshKeys(*conn, t));
