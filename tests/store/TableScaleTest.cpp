@@ -210,6 +210,12 @@ TEST(TableScale, AQueryReadsItsRowsAsTheCursorReachesThem) {
     EXPECT_TRUE(q.eof());
     EXPECT_EQ(q.recordCount(), 0);
 
+    // Counted before its rows are read, a closing ";" and all.
+    store::Query two(*conn, "select Operacion_id from TOperaciones where Numero_comprobante "
+                            "<= 4 order by 1;  ");
+    two.open();
+    EXPECT_EQ(two.recordCount(), 2);
+
     // Rows not yet read go with their connection: reading on is an error, never a crash.
     q.setParam("agente", 1);
     q.open();
