@@ -151,13 +151,15 @@ void Query::run() {
     row_.clear();
     pos_ = 0;
     eof_ = true;
-    auto st = std::make_unique<Statement>(db_.connection(prepared_.group), prepared_.sql);
+    Connection& conn = db_.connection(prepared_.group);
+    auto st = std::make_unique<Statement>(conn, prepared_.sql);
     st->bindAll(params_);
     if (columns_.isEmpty())
         for (int c = 0; c < st->columnCount(); ++c)
             columns_ << st->columnName(c);
     if (!st->step()) return;
     stmt_ = std::move(st);
+    conn_ = &conn;
     takeRow();
 }
 
@@ -180,6 +182,10 @@ void Query::first() {
 
 void Query::next() {
     if (eof_) return;
+    // The rows still to read belong to the connection the select ran on; once the database
+    // has been closed they are gone.
+    if (stmt_ && &db_.connection(prepared_.group) != conn_)
+        throw EngineError(QStringLiteral("La base de datos se cerró durante la lectura."));
     ++pos_;
     if (!stmt_) {
         row_.clear();

@@ -13,6 +13,7 @@
 namespace store {
 
 class Database;
+class Connection;
 class Statement;
 
 // SQL as written by the program, made ready for the engine: `:name` parameters become
@@ -77,6 +78,7 @@ private:
     bool open_ = false;
     QStringList columns_;
     std::unique_ptr<Statement> stmt_; // standing on the row after the current one
+    const Connection* conn_ = nullptr;
     std::vector<Value> row_;
     int pos_ = 0;
     bool eof_ = true;

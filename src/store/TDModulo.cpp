@@ -39,6 +39,8 @@ TDModulo::~TDModulo() {
     for (Table* t : closeOrder_)
         t->close();
     TMarcas_Modelos->close();
+    for (Query* q : statements.all())
+        q->close();
     database_.close();
 }
 

@@ -216,8 +216,18 @@ int Table::placeRow(std::int64_t rowid, std::size_t hint) {
             hi = mid;
     }
     keys_.insert(keys_.begin() + static_cast<std::ptrdiff_t>(lo), rowid);
-    keysChanged();
     return static_cast<int>(lo);
+}
+
+void Table::keyMoved(std::int64_t rowid, int from, int to) {
+    if (!positionsValid_ || from == to) return;
+    const int last = static_cast<int>(keys_.size()) - 1;
+    if (from < 0 && to == last)
+        positions_[rowid] = to; // appended: no other key moved
+    else if (to < 0 && from == last + 1)
+        positions_.erase(rowid); // the last key left
+    else
+        keysChanged();
 }
 
 QString Table::viewWhere(std::vector<Value>& binds) const {
@@ -553,7 +563,9 @@ void Table::insertRow() {
                                 marks.join(QStringLiteral(", "))));
     st.bindAll(binds);
     st.exec();
-    const int pos = placeRow(conn.lastInsertRowId(), keys_.size());
+    const std::int64_t rowid = conn.lastInsertRowId();
+    const int pos = placeRow(rowid, keys_.size());
+    keyMoved(rowid, -1, pos);
     moveTo(pos < 0 ? insertReturn_ : pos);
 }
 
@@ -575,8 +587,8 @@ void Table::updateRow() {
     st.exec();
     const int oldPos = pos_;
     keys_.erase(keys_.begin() + oldPos);
-    keysChanged();
     const int pos = placeRow(rowid, static_cast<std::size_t>(oldPos));
+    keyMoved(rowid, oldPos, pos);
     moveTo(pos < 0 ? oldPos : pos);
 }
 
@@ -642,7 +654,7 @@ void Table::remove() {
     modified_ = false;
     const int oldPos = pos_;
     keys_.erase(keys_.begin() + oldPos);
-    keysChanged();
+    keyMoved(rowid, oldPos, -1);
     moveTo(oldPos);
     if (afterDelete) afterDelete(*this);
     if (afterScroll) afterScroll(*this);

@@ -132,6 +132,10 @@ private:
     // after the key list changed.
     int positionOf(std::int64_t rowid) const;
     void keysChanged() { positionsValid_ = false; }
+    // Keeps the map right after one key moved from one position to another (-1: none),
+    // without rebuilding it in the common cases: a row edited in place, appended or
+    // removed at the end.
+    void keyMoved(std::int64_t rowid, int from, int to);
     // Puts a stored row into the key list where the view's order places it, trying `hint`
     // first; -1 when the row is not in the view.
     int placeRow(std::int64_t rowid, std::size_t hint);

@@ -2,6 +2,7 @@
 // back (never timed), and the key list kept in place agreeing with a fresh read of the view.
 #include "fixtures/TestDatabase.h"
 #include "store/Connection.h"
+#include "store/EngineError.h"
 #include "store/Query.h"
 #include "store/Table.h"
 
@@ -155,7 +156,10 @@ TEST(TableScale, KeysKeptInPlaceMatchAFreshReadOfTheView) {
                     t["Cuit_doc"].setValue(
                         QString::number(30000000000LL + random.bounded(1 << 30)));
                 } else {
-                    t.gotoBookmark(keysOf(t)[random.bounded(t.recordCount())]);
+                    const std::vector<std::int64_t> keys = keysOf(t);
+                    const auto at = random.bounded(static_cast<int>(keys.size()));
+                    ASSERT_TRUE(t.gotoBookmark(keys[at]));
+                    ASSERT_EQ(t.recNo(), at + 1);
                     if (what == 2) {
                         t.remove();
                         ASSERT_EQ(keysOf(t), freshKeys(*conn, t));
@@ -205,4 +209,17 @@ TEST(TableScale, AQueryReadsItsRowsAsTheCursorReachesThem) {
     EXPECT_TRUE(q.isEmpty());
     EXPECT_TRUE(q.eof());
     EXPECT_EQ(q.recordCount(), 0);
+
+    // Counted before its rows are read, a closing ";" and all.
+    store::Query two(*conn, "select Operacion_id from TOperaciones where Numero_comprobante "
+                            "<= 4 order by 1;  ");
+    two.open();
+    EXPECT_EQ(two.recordCount(), 2);
+
+    // Rows not yet read go with their connection: reading on is an error, never a crash.
+    q.setParam("agente", 1);
+    q.open();
+    q.next();
+    conn->close();
+    EXPECT_THROW(q.next(), store::EngineError);
 }
