@@ -3,7 +3,9 @@
 // At 20,000 unaccepted withheld parties and 120,000 party rows every check must find its
 // rows through an index, or the start takes minutes.
 #include "store/Catalog.h"
+#include "store/Crypto.h"
 #include "store/CsvTable.h"
+#include "store/DatabaseInit.h"
 #include "store/Database.h"
 #include "store/EngineConfig.h"
 #include "store/Query.h"
@@ -18,6 +20,8 @@
 #include <QTemporaryDir>
 
 #include <memory>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -91,5 +95,76 @@ void BM_StartWithUnacceptedParties(benchmark::State& state) {
 }
 
 BENCHMARK(BM_StartWithUnacceptedParties)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A decade of a busy office: 250,000 committed operations with three parties each.
+constexpr int kDecade = 250000;
+
+const QString& decadeDatabase() {
+    static QTemporaryDir tmp;
+    static const QString dir = [] {
+        const QString d = QDir(tmp.path()).filePath(QStringLiteral("Base"));
+        store::initDatabase(d);
+        store::Database db(d, store::Database::Checks::Off);
+        db.open();
+        store::importCsv(db, store::tableDef("TAgentes"), "Agente_id,Razon_social\n1,REGISTRO\n");
+        fill(db,
+             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < :count) "
+             "INSERT INTO TRetenidos (Retenido_id, Razon_social, Tipo_doc, Cuit_doc, Importado) "
+             "SELECT i, 'PARTE ' || i, 'C', substr('0000000000' || i, -11, 11), 'S' FROM n",
+             kAccepted);
+        fill(db,
+             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < :count) "
+             "INSERT INTO TOperaciones (Operacion_id, Agente_id, Numero_comprobante, Acepto, "
+             "Anulado, Anio, Anticipo, Base_imponible, Impuesto) SELECT i, 1, i, 'S', 'N', "
+             "2016 + i % 10, 1 + i % 12, 1000 + i, 15 + i % 100 FROM n",
+             kDecade);
+        fill(db,
+             "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < :count) "
+             "INSERT INTO TIntervinientes (Operacion_id, Retenido_id, Acepto) "
+             "SELECT i / 3 + 1, i % 40000 + 1, 'S' FROM n",
+             kDecade * 3);
+        return d;
+    }();
+    return dir;
+}
+
+// What the program does at start over that database: the data module opens every file,
+// checks it, opens every table and statement and loads the parameters; then the rows never
+// accepted are discarded.
+void BM_StartAtADecadeOfOperations(benchmark::State& state) {
+    const QString& dir = decadeDatabase();
+    QTemporaryDir tmp;
+    store::EngineConfig config(QDir(tmp.path()).filePath(QStringLiteral("engine.ini")));
+    config.addAlias(QStringLiteral("Korvane"), dir, QStringLiteral("PARADOX"));
+    bench::SilentDialogs dialogs;
+    for (auto _ : state) {
+        store::TDModulo dm(dialogs, tmp.path(), config);
+        dm.discardUnaccepted();
+        if (!dm.tablesOpen()) state.SkipWithError("the tables did not open");
+    }
+}
+
+// The bare baseline: each of the same eighteen files opened with the raw key and its schema
+// read, nothing else.
+void BM_BareOpenOfTheSameFiles(benchmark::State& state) {
+    const QString& dir = decadeDatabase();
+    const QByteArray key = "PRAGMA key = \"x'" + store::tableKeyHex() + "'\"";
+    for (auto _ : state) {
+        for (const store::TableDef& t : store::catalog()) {
+            sqlite3* raw = nullptr;
+            sqlite3_open_v2(QDir(dir).filePath(t.fileName()).toUtf8().constData(), &raw,
+                            SQLITE_OPEN_READWRITE, nullptr);
+            sqlite3_exec(raw, key.constData(), nullptr, nullptr, nullptr);
+            sqlite3_exec(raw, "PRAGMA cipher_compatibility = 3", nullptr, nullptr, nullptr);
+            if (sqlite3_exec(raw, "SELECT count(*) FROM sqlite_master", nullptr, nullptr,
+                             nullptr) != SQLITE_OK)
+                state.SkipWithError("a file did not open");
+            sqlite3_close(raw);
+        }
+    }
+}
+
+BENCHMARK(BM_StartAtADecadeOfOperations)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_BareOpenOfTheSameFiles)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
