@@ -10,6 +10,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -103,6 +104,12 @@ std::optional<QString> Arguments::option(const QString& name) const {
     const auto it = options.find(name);
     if (it == options.end()) return std::nullopt;
     return *it;
+}
+
+QStringList Arguments::values(const QString& name) const {
+    QStringList given = options.values(name);
+    std::reverse(given.begin(), given.end()); // the map lists the latest first
+    return given;
 }
 
 std::map<QString, Command>& registry() {
