@@ -1,7 +1,7 @@
 #include "reports/Letterhead.h"
 
+#include "app/picture/IssuingAuthority.h"
 #include "reports/engine/Builder.h"
-#include "store/IssuingAuthority.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -37,8 +37,8 @@ QImage sealPicture() {
 }
 
 QStringList authorityLines() {
-    return {QString::fromUtf8(store::kGovernment), QString::fromUtf8(store::kMinistry),
-            QString::fromUtf8(store::kTaxAuthority)};
+    return {QString::fromUtf8(app::kGovernment), QString::fromUtf8(app::kMinistry),
+            QString::fromUtf8(app::kTaxAuthority)};
 }
 
 double addLetterhead(Band& band, double width) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/IssuingAuthority.h"
+#include "app/picture/IssuingAuthority.h"
 
 #include <QFrame>
 
@@ -10,9 +10,5 @@ namespace app {
 // box.
 QFrame* bannerPanel(const QString& objectName, std::initializer_list<const char*> lines,
                     QWidget* parent);
-
-using store::kGovernment;
-using store::kMinistry;
-using store::kTaxAuthority;
 
 } // namespace app

@@ -2,7 +2,7 @@
 
 #include "app/ui/Banner.h"
 #include "app/ui/Picture.h"
-#include "app/ui/ScreenParts.h"
+#include "common/ui/ScreenParts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,7 +12,7 @@
 namespace app {
 
 TFAcercaDe::TFAcercaDe(QWidget* parent) : QDialog(parent) {
-    fixedDialog(*this, QStringLiteral("TFAcercaDe"), QStringLiteral("Acerca de"));
+    common::fixedDialog(*this, QStringLiteral("TFAcercaDe"), QStringLiteral("Acerca de"));
 
     auto* image = new QLabel(this);
     image->setObjectName(QStringLiteral("Image1"));
@@ -22,8 +22,9 @@ TFAcercaDe::TFAcercaDe(QWidget* parent) : QDialog(parent) {
         image->setPixmap(QPixmap::fromImage(
             pic.scaled(400, 280, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 
-    QPushButton* volver = closingButton(*this, QStringLiteral("BitBtn1"), QStringLiteral("&Volver"),
-                                        QStringLiteral("Pantalla Anterior"), QDialog::Accepted);
+    QPushButton* volver =
+        common::closingButton(*this, QStringLiteral("BitBtn1"), QStringLiteral("&Volver"),
+                              QStringLiteral("Pantalla Anterior"), QDialog::Accepted);
     volver->setDefault(true);
 
     auto* layout = new QVBoxLayout(this);

@@ -1,7 +1,7 @@
 #include "app/ui/TFAtencion.h"
 
-#include "app/ui/BoundText.h"
-#include "app/ui/ScreenParts.h"
+#include "common/ui/BoundText.h"
+#include "common/ui/ScreenParts.h"
 #include "store/TDModulo.h"
 
 #include <QFormLayout>
@@ -12,11 +12,12 @@
 namespace app {
 
 TFAtencion::TFAtencion(QWidget* parent) : QDialog(parent) {
-    fixedDialog(*this, QStringLiteral("TFAtencion"), QStringLiteral("VREL - Atención"));
+    common::fixedDialog(*this, QStringLiteral("TFAtencion"), QStringLiteral("VREL - Atención"));
 
     auto* messages = new QVBoxLayout;
     auto add = [&](ports::Notice which, std::initializer_list<const char*> lines) {
-        QWidget* memo = messageLines(QString::fromLatin1(ports::noticeName(which)), lines, this);
+        QWidget* memo =
+            common::messageLines(QString::fromLatin1(ports::noticeName(which)), lines, this);
         messages->addWidget(memo);
         panels_[which] = memo;
     };
@@ -46,22 +47,22 @@ TFAtencion::TFAtencion(QWidget* parent) : QDialog(parent) {
     auto* party = new QFormLayout(GBPadron);
     for (const auto& [label, field] : {std::pair{"Razón Social :", "Razon_social"},
                                        std::pair{"C.U.I.T./D.N.I. :", "Cuit_doc"}}) {
-        auto* text = new BoundText(QString::fromLatin1(field), GBPadron);
+        auto* text = new common::BoundText(QString::fromLatin1(field), GBPadron);
         text->setMinimumWidth(320);
         party->addRow(QString::fromUtf8(label), text);
         partyFields_.push_back(text);
     }
     messages->addWidget(GBPadron);
 
-    aceptar_ = closingButton(*this, QStringLiteral("BitBtn1"), QStringLiteral("&Aceptar"),
-                             QStringLiteral("Acepta Información"), QDialog::Accepted);
+    aceptar_ = common::closingButton(*this, QStringLiteral("BitBtn1"), QStringLiteral("&Aceptar"),
+                                     QStringLiteral("Acepta Información"), QDialog::Accepted);
     aceptar_->setDefault(true);
-    warningLayout(*this, messages, {aceptar_});
+    common::warningLayout(*this, messages, {aceptar_});
     hideAllPanels();
 }
 
 void TFAtencion::bind(store::TDModulo& dm) {
-    for (BoundText* f : partyFields_)
+    for (common::BoundText* f : partyFields_)
         f->bind(*dm.TRetenidos);
 }
 
@@ -77,11 +78,11 @@ void TFAtencion::showNotice(ports::Notice which) {
     hideAllPanels();
     std::vector<QWidget*> shown{panels_.at(which)};
     if (which == ports::Notice::MPadron_NoEliminar) {
-        for (BoundText* f : partyFields_)
+        for (common::BoundText* f : partyFields_)
             f->refresh();
         shown.push_back(GBPadron);
     }
-    const HideAfter hide(shown);
+    const common::HideAfter hide(shown);
     for (QWidget* w : shown)
         w->show();
     exec();

@@ -13,9 +13,11 @@ namespace store {
 class TDModulo;
 }
 
-namespace app {
-
+namespace common {
 class BoundText;
+}
+
+namespace app {
 
 // The notice screen: why something was refused, one message panel at a time.
 class TFAtencion : public QDialog, public common::NoticeScreen {
@@ -38,7 +40,7 @@ private:
 
     std::map<ports::Notice, QWidget*> panels_;
     QGroupBox* GBPadron;
-    std::vector<BoundText*> partyFields_;
+    std::vector<common::BoundText*> partyFields_;
     QPushButton* aceptar_;
 };
 

@@ -1,7 +1,7 @@
 #include "app/ui/TFMensajes.h"
 
-#include "app/ui/BoundText.h"
-#include "app/ui/ScreenParts.h"
+#include "common/ui/BoundText.h"
+#include "common/ui/ScreenParts.h"
 #include "store/TDModulo.h"
 
 #include <QFrame>
@@ -16,12 +16,12 @@ namespace {
 
 // One row of the read-only fields: a label and one or more fields side by side.
 void addRow(QGridLayout& grid, QWidget* owner, const char* label,
-            std::initializer_list<const char*> fields, std::vector<BoundText*>& out) {
+            std::initializer_list<const char*> fields, std::vector<common::BoundText*>& out) {
     const int row = grid.rowCount();
     grid.addWidget(new QLabel(QString::fromUtf8(label), owner), row, 0);
     int column = 1;
     for (const char* name : fields) {
-        auto* text = new BoundText(QString::fromLatin1(name), owner);
+        auto* text = new common::BoundText(QString::fromLatin1(name), owner);
         text->setMinimumWidth(fields.size() > 1 ? 120 : 260);
         grid.addWidget(text, row, column++);
         out.push_back(text);
@@ -31,7 +31,7 @@ void addRow(QGridLayout& grid, QWidget* owner, const char* label,
 } // namespace
 
 TFMensajes::TFMensajes(QWidget* parent) : QDialog(parent) {
-    fixedDialog(*this, QStringLiteral("TFMensajes"), QStringLiteral("VREL - Atención"));
+    common::fixedDialog(*this, QStringLiteral("TFMensajes"), QStringLiteral("VREL - Atención"));
 
     using ports::Confirmation;
     {
@@ -61,11 +61,12 @@ TFMensajes::TFMensajes(QWidget* parent) : QDialog(parent) {
     auto* panels = new QVBoxLayout;
     for (const auto& [which, p] : panels_)
         panels->addWidget(p.frame);
-    warningLayout(*this, panels,
-                  {closingButton(*this, QStringLiteral("BitBtn1"), QStringLiteral("&Aceptar"),
-                                 QStringLiteral("Confirma Operación"), QDialog::Accepted),
-                   closingButton(*this, QStringLiteral("BitBtn2"), QStringLiteral("&Cancelar"),
-                                 QStringLiteral("Cancela Operación"), QDialog::Rejected)});
+    common::warningLayout(
+        *this, panels,
+        {common::closingButton(*this, QStringLiteral("BitBtn1"), QStringLiteral("&Aceptar"),
+                               QStringLiteral("Confirma Operación"), QDialog::Accepted),
+         common::closingButton(*this, QStringLiteral("BitBtn2"), QStringLiteral("&Cancelar"),
+                               QStringLiteral("Cancela Operación"), QDialog::Rejected)});
     hideAllPanels();
 }
 
@@ -76,7 +77,7 @@ TFMensajes::Panel& TFMensajes::addPanel(ports::Confirmation which,
     p.frame->setObjectName(QString::fromLatin1(ports::confirmationName(which)));
     p.frame->setFrameShape(QFrame::StyledPanel);
     auto* layout = new QVBoxLayout(p.frame);
-    layout->addWidget(messageLines(QStringLiteral("Memo"), lines, p.frame));
+    layout->addWidget(common::messageLines(QStringLiteral("Memo"), lines, p.frame));
     auto* group = new QGroupBox(p.frame);
     new QGridLayout(group);
     layout->addWidget(group);
@@ -91,7 +92,7 @@ void TFMensajes::bind(store::TDModulo& dm) {
         {ports::Confirmation::Panel4, dm.TDecl_juradas.get()},
         {ports::Confirmation::Panel5, dm.TIntervinientes_temp.get()}};
     for (const auto& [which, table] : tables)
-        for (BoundText* f : panels_.at(which).fields)
+        for (common::BoundText* f : panels_.at(which).fields)
             f->bind(*table);
 }
 
@@ -103,9 +104,9 @@ void TFMensajes::hideAllPanels() {
 bool TFMensajes::askConfirmation(ports::Confirmation which) {
     hideAllPanels();
     Panel& p = panels_.at(which);
-    for (BoundText* f : p.fields)
+    for (common::BoundText* f : p.fields)
         f->refresh();
-    const HideAfter hide({p.frame});
+    const common::HideAfter hide({p.frame});
     p.frame->show();
     return exec() == QDialog::Accepted;
 }

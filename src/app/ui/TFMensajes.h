@@ -14,9 +14,11 @@ class TDModulo;
 class Table;
 } // namespace store
 
-namespace app {
-
+namespace common {
 class BoundText;
+}
+
+namespace app {
 
 // The confirmation screen: shows the record about to be deleted, one panel at a time, and asks
 // "&Aceptar" or "&Cancelar".
@@ -35,7 +37,7 @@ public:
 private:
     struct Panel {
         QFrame* frame = nullptr;
-        std::vector<BoundText*> fields;
+        std::vector<common::BoundText*> fields;
     };
     Panel& addPanel(ports::Confirmation which, std::initializer_list<const char*> lines);
     void hideAllPanels();

@@ -1,6 +1,5 @@
 #include "registers/ui/PickLists.h"
 
-#include <QComboBox>
 #include <QFile>
 
 #include <stdexcept>
@@ -39,16 +38,6 @@ const QStringList& provincias() {
 const QStringList& localidades() {
     static const QStringList list = load("localidades.txt");
     return list;
-}
-
-void fillPickList(QComboBox& combo, const QStringList& entries) {
-    combo.clear();
-    combo.setEditable(true);
-    // A typed value is stored as typed, never added to the list or replaced by an entry.
-    combo.setInsertPolicy(QComboBox::NoInsert);
-    combo.setCompleter(nullptr);
-    combo.addItems(entries);
-    combo.setMaxVisibleItems(16);
 }
 
 } // namespace registers::ui

@@ -1,6 +1,6 @@
 #include "registers/ui/TFActividades.h"
 
-#include "registers/ui/ScreenControls.h"
+#include "common/ui/ScreenControls.h"
 #include "reports/ui/Previews.h"
 #include "store/TDModulo.h"
 
@@ -92,10 +92,11 @@ TFActividades::TFActividades(store::TDModulo& dm, QWidget* parent) : QDialog(par
     gridLayout->addWidget(scroll_);
     DBCtrlGrid1->setMinimumWidth(760);
 
-    BVolver =
-        makeButton(this, "BVolver", QStringLiteral("&Volver"), QStringLiteral("Pantalla Anterior"));
-    BGenerarInforme = makeButton(this, "BGenerarInforme", QStringLiteral("&Generar Informe"),
-                                 QStringLiteral("Generar Informe Impreso"));
+    BVolver = common::makeButton(this, "BVolver", QStringLiteral("&Volver"),
+                                 QStringLiteral("Pantalla Anterior"));
+    BGenerarInforme =
+        common::makeButton(this, "BGenerarInforme", QStringLiteral("&Generar Informe"),
+                           QStringLiteral("Generar Informe Impreso"));
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(BGenerarInforme);
     buttons->addStretch();

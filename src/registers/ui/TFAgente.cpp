@@ -1,10 +1,10 @@
 #include "registers/ui/TFAgente.h"
 
 #include "common/ui/EnterAsTab.h"
+#include "common/ui/FieldLinks.h"
 #include "common/ui/ReportedAction.h"
-#include "registers/ui/FieldLinks.h"
+#include "common/ui/ScreenControls.h"
 #include "registers/ui/PickLists.h"
-#include "registers/ui/ScreenControls.h"
 #include "store/Query.h"
 #include "store/TDModulo.h"
 
@@ -30,15 +30,15 @@ QGroupBox* makeAddressGroup(QWidget* parent, const QString& title,
                             QComboBox*& locality, QComboBox*& province, QLineEdit*& postalCode) {
     auto* group = new QGroupBox(title, parent);
     group->setObjectName(QLatin1String(names[0]));
-    street = makeUpperCaseEdit(group, names[1], 60);
-    locality = makePickList(group, names[2], localidades());
-    province = makePickList(group, names[3], provincias());
-    postalCode = makePostalCodeEdit(group, names[4]);
+    street = common::makeUpperCaseEdit(group, names[1], 60);
+    locality = common::makePickList(group, names[2], localidades());
+    province = common::makePickList(group, names[3], provincias());
+    postalCode = common::makePostalCodeEdit(group, names[4]);
     auto* grid = new QGridLayout(group);
-    addLabelledRow(*grid, group, "Domicilio : ", street);
-    addLabelledRow(*grid, group, "Localidad : ", locality);
-    addLabelledRow(*grid, group, "Provincia : ", province);
-    addLabelledRow(*grid, group, "Código Postal : ", postalCode);
+    common::addLabelledRow(*grid, group, "Domicilio : ", street);
+    common::addLabelledRow(*grid, group, "Localidad : ", locality);
+    common::addLabelledRow(*grid, group, "Provincia : ", province);
+    common::addLabelledRow(*grid, group, "Código Postal : ", postalCode);
     return group;
 }
 
@@ -52,16 +52,16 @@ TFAgente::TFAgente(store::TDModulo& dm, QWidget* parent)
 
     auto* agente = new QGroupBox(QStringLiteral("  Datos del Agente  "), this);
     agente->setObjectName(QStringLiteral("GroupBox1"));
-    DBERazonAgente = makeUpperCaseEdit(agente, "DBERazonAgente", 80);
+    DBERazonAgente = common::makeUpperCaseEdit(agente, "DBERazonAgente", 80);
     DBERazonAgente->setMinimumWidth(380);
-    DBECuitAgente = makeEdit(agente, "DBECuitAgente", 11);
-    applyMask(*DBECuitAgente, QStringLiteral("99999999999;0;_"));
+    DBECuitAgente = common::makeEdit(agente, "DBECuitAgente", 11);
+    common::applyMask(*DBECuitAgente, QStringLiteral("99999999999;0;_"));
     DBLookupComboBox1 = new QComboBox(agente);
     DBLookupComboBox1->setObjectName(QStringLiteral("DBLookupComboBox1"));
     auto* agenteGrid = new QGridLayout(agente);
-    addLabelledRow(*agenteGrid, agente, "Apellido y Nombre:", DBERazonAgente);
-    addLabelledRow(*agenteGrid, agente, "C.U.I.T. :", DBECuitAgente);
-    addLabelledRow(*agenteGrid, agente, "Sujeto/Actividad :", DBLookupComboBox1);
+    common::addLabelledRow(*agenteGrid, agente, "Apellido y Nombre:", DBERazonAgente);
+    common::addLabelledRow(*agenteGrid, agente, "C.U.I.T. :", DBECuitAgente);
+    common::addLabelledRow(*agenteGrid, agente, "Sujeto/Actividad :", DBLookupComboBox1);
 
     auto* domicilios = new QGroupBox(QStringLiteral("  Domicilios  "), this);
     domicilios->setObjectName(QStringLiteral("GroupBox2"));
@@ -78,10 +78,10 @@ TFAgente::TFAgente(store::TDModulo& dm, QWidget* parent)
     domiciliosLayout->addWidget(fiscal);
     domiciliosLayout->addWidget(comercial);
 
-    BitBtn1 = makeButton(this, "BitBtn1", QStringLiteral("&Guardar"),
-                         QStringLiteral("Almacena los Datos del Agente"));
-    BitBtn2 = makeButton(this, "BitBtn2", QStringLiteral("&Cancelar"),
-                         QStringLiteral("Vuelve a la Pantalla Anterior"));
+    BitBtn1 = common::makeButton(this, "BitBtn1", QStringLiteral("&Guardar"),
+                                 QStringLiteral("Almacena los Datos del Agente"));
+    BitBtn2 = common::makeButton(this, "BitBtn2", QStringLiteral("&Cancelar"),
+                                 QStringLiteral("Vuelve a la Pantalla Anterior"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(BitBtn1);
@@ -100,7 +100,7 @@ TFAgente::TFAgente(store::TDModulo& dm, QWidget* parent)
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
-    links_ = new FieldLinks(*dm.TAgentes, dm.dialogs(), this);
+    links_ = new common::FieldLinks(*dm.TAgentes, dm.dialogs(), this);
     links_->addEdit(*DBERazonAgente, QStringLiteral("Razon_social"));
     links_->addEdit(*DBECuitAgente, QStringLiteral("Cuit"));
     links_->addEdit(*DBEdit5, QStringLiteral("Domicilio_fiscal"));

@@ -12,9 +12,11 @@ namespace store {
 class TDModulo;
 }
 
-namespace registers::ui {
-
+namespace common {
 class FieldLinks;
+}
+
+namespace registers::ui {
 
 // The agent screen: the one agent row, which the caller has put into edit or insert state
 // and posts or cancels after the screen closes.
@@ -44,7 +46,7 @@ private:
 
     store::TDModulo& dm_;
     RegisterRules& rules_;
-    FieldLinks* links_;
+    common::FieldLinks* links_;
     QLineEdit* DBERazonAgente;
     QLineEdit* DBECuitAgente;
     QComboBox* DBLookupComboBox1;

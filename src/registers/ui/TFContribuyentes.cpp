@@ -1,9 +1,9 @@
 #include "registers/ui/TFContribuyentes.h"
 
 #include "common/ui/EnterAsTab.h"
-#include "registers/ui/FieldLinks.h"
+#include "common/ui/FieldLinks.h"
+#include "common/ui/ScreenControls.h"
 #include "registers/ui/PickLists.h"
-#include "registers/ui/ScreenControls.h"
 #include "store/TDModulo.h"
 
 #include <QButtonGroup>
@@ -28,17 +28,17 @@ TFContribuyentes::TFContribuyentes(store::TDModulo& dm, QWidget* parent)
 
     auto* datos = new QGroupBox(QStringLiteral("  Datos del Contribuyente  "), this);
     datos->setObjectName(QStringLiteral("GroupBox1"));
-    DBEdit1 = makeUpperCaseEdit(datos, "DBEdit1", 60);
-    DBEdit3 = makeUpperCaseEdit(datos, "DBEdit3", 60);
-    DBComboBox2 = makePickList(datos, "DBComboBox2", provincias());
-    DBComboBox1 = makePickList(datos, "DBComboBox1", localidades());
-    DBEdit4 = makePostalCodeEdit(datos, "DBEdit4");
+    DBEdit1 = common::makeUpperCaseEdit(datos, "DBEdit1", 60);
+    DBEdit3 = common::makeUpperCaseEdit(datos, "DBEdit3", 60);
+    DBComboBox2 = common::makePickList(datos, "DBComboBox2", provincias());
+    DBComboBox1 = common::makePickList(datos, "DBComboBox1", localidades());
+    DBEdit4 = common::makePostalCodeEdit(datos, "DBEdit4");
     auto* datosLayout = new QGridLayout(datos);
-    addLabelledRow(*datosLayout, datos, "Razón Social :", DBEdit1);
-    addLabelledRow(*datosLayout, datos, "Domicilio :", DBEdit3);
-    addLabelledRow(*datosLayout, datos, "Provincia : ", DBComboBox2);
-    addLabelledRow(*datosLayout, datos, "Localidad :", DBComboBox1);
-    addLabelledRow(*datosLayout, datos, "Código Postal : ", DBEdit4);
+    common::addLabelledRow(*datosLayout, datos, "Razón Social :", DBEdit1);
+    common::addLabelledRow(*datosLayout, datos, "Domicilio :", DBEdit3);
+    common::addLabelledRow(*datosLayout, datos, "Provincia : ", DBComboBox2);
+    common::addLabelledRow(*datosLayout, datos, "Localidad :", DBComboBox1);
+    common::addLabelledRow(*datosLayout, datos, "Código Postal : ", DBEdit4);
     DBEdit1->setMinimumWidth(360);
 
     auto* documento = new QGroupBox(QStringLiteral("  Tipo de Documento  "), this);
@@ -56,8 +56,8 @@ TFContribuyentes::TFContribuyentes(store::TDModulo& dm, QWidget* parent)
         // Two columns, filled top to bottom.
         radioLayout->addWidget(radio, i % 3, i / 3);
     }
-    DBEdit2 = makeEdit(documento, "DBEdit2", 11);
-    applyMask(*DBEdit2, QString::fromLatin1(kCuitMask));
+    DBEdit2 = common::makeEdit(documento, "DBEdit2", 11);
+    common::applyMask(*DBEdit2, QString::fromLatin1(kCuitMask));
     auto* numberRow = new QHBoxLayout;
     auto* numberLabel = new QLabel(QStringLiteral("Número : "), documento);
     numberLabel->setBuddy(DBEdit2);
@@ -68,10 +68,10 @@ TFContribuyentes::TFContribuyentes(store::TDModulo& dm, QWidget* parent)
     documentoLayout->addWidget(radioGroup);
     documentoLayout->addLayout(numberRow);
 
-    BitBtn2 = makeButton(this, "BitBtn2", QStringLiteral("&Aceptar"),
-                         QStringLiteral("Acepta los Datos Incorporados"));
-    BitBtn1 = makeButton(this, "BitBtn1", QStringLiteral("&Cancelar"),
-                         QStringLiteral("Cancela las Modificaciones"));
+    BitBtn2 = common::makeButton(this, "BitBtn2", QStringLiteral("&Aceptar"),
+                                 QStringLiteral("Acepta los Datos Incorporados"));
+    BitBtn1 = common::makeButton(this, "BitBtn1", QStringLiteral("&Cancelar"),
+                                 QStringLiteral("Cancela las Modificaciones"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(BitBtn2);
@@ -93,7 +93,7 @@ TFContribuyentes::TFContribuyentes(store::TDModulo& dm, QWidget* parent)
     setTabOrder(DBEdit2, BitBtn2);
     setTabOrder(BitBtn2, BitBtn1);
 
-    links_ = new FieldLinks(*dm.TRetenidos, dm.dialogs(), this);
+    links_ = new common::FieldLinks(*dm.TRetenidos, dm.dialogs(), this);
     links_->addEdit(*DBEdit1, QStringLiteral("Razon_social"));
     links_->addEdit(*DBEdit3, QStringLiteral("Domicilio"));
     links_->addCombo(*DBComboBox2, QStringLiteral("Provincia"));
@@ -143,7 +143,7 @@ void TFContribuyentes::FormActivate() {
     DBComboBox2->setCurrentIndex(-1);
     links_->refresh();
     showDocumentType();
-    applyMask(*DBEdit2, QString::fromLatin1(kCuitMask));
+    common::applyMask(*DBEdit2, QString::fromLatin1(kCuitMask));
     DBEdit1->setFocus();
 }
 
@@ -161,7 +161,7 @@ void TFContribuyentes::DBRadioGroup1Click(int index) {
     } catch (const store::EngineError& e) {
         dm_.dialogs().error(e.message());
     }
-    applyMask(*DBEdit2, maskOf(letter));
+    common::applyMask(*DBEdit2, maskOf(letter));
     links_->refresh(QStringLiteral("Cuit_doc"));
     showDocumentType();
 }

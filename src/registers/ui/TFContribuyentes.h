@@ -13,9 +13,11 @@ namespace store {
 class TDModulo;
 }
 
-namespace registers::ui {
-
+namespace common {
 class FieldLinks;
+}
+
+namespace registers::ui {
 
 // The party screen: one withheld party of the register, new or current, with its document
 // type and number and its address.
@@ -50,7 +52,7 @@ private:
 
     store::TDModulo& dm_;
     RegisterRules& rules_;
-    FieldLinks* links_;
+    common::FieldLinks* links_;
     QLineEdit* DBEdit1;
     QLineEdit* DBEdit2;
     QLineEdit* DBEdit3;

@@ -1,8 +1,8 @@
 #include "registers/ui/TFPadronRetenidos.h"
 
 #include "common/ui/ReportedAction.h"
+#include "common/ui/ScreenControls.h"
 #include "registers/RegisterRules.h"
-#include "registers/ui/ScreenControls.h"
 #include "registers/ui/TFContribuyentes.h"
 #include "store/TDModulo.h"
 
@@ -47,14 +47,14 @@ TFPadronRetenidos::TFPadronRetenidos(store::TDModulo& dm, TFContribuyentes& part
     DBGrid1->setColumnWidth(3, 220);
     DBGrid1->setMinimumSize(860, 320);
 
-    BNuevo = makeButton(this, "BNuevo", QStringLiteral("&Nuevo"),
-                        QStringLiteral("Ingresa Nueva Persona Retenida"));
-    BEliminar = makeButton(this, "BEliminar", QStringLiteral("&Eliminar"),
-                           QStringLiteral("Elimina Persona Retenida"));
-    BModificar = makeButton(this, "BModificar", QStringLiteral("&Modificar"),
-                            QStringLiteral("Modifica los Datos del Retenido"));
-    BVolver = makeButton(this, "BVolver", QStringLiteral("&Volver"),
-                         QStringLiteral("Vuelve a la Pantalla Anterior"));
+    BNuevo = common::makeButton(this, "BNuevo", QStringLiteral("&Nuevo"),
+                                QStringLiteral("Ingresa Nueva Persona Retenida"));
+    BEliminar = common::makeButton(this, "BEliminar", QStringLiteral("&Eliminar"),
+                                   QStringLiteral("Elimina Persona Retenida"));
+    BModificar = common::makeButton(this, "BModificar", QStringLiteral("&Modificar"),
+                                    QStringLiteral("Modifica los Datos del Retenido"));
+    BVolver = common::makeButton(this, "BVolver", QStringLiteral("&Volver"),
+                                 QStringLiteral("Vuelve a la Pantalla Anterior"));
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {BNuevo, BEliminar, BModificar})
         buttons->addWidget(b);

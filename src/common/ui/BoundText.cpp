@@ -1,8 +1,8 @@
-#include "app/ui/BoundText.h"
+#include "common/ui/BoundText.h"
 
 #include "store/Table.h"
 
-namespace app {
+namespace common {
 
 BoundText::BoundText(QString fieldName, QWidget* parent)
     : QLineEdit(parent), fieldName_(std::move(fieldName)) {
@@ -19,4 +19,4 @@ void BoundText::refresh() {
     setCursorPosition(0);
 }
 
-} // namespace app
+} // namespace common

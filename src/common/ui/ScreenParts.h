@@ -11,7 +11,7 @@ class QLayout;
 class QPushButton;
 class QWidget;
 
-namespace app {
+namespace common {
 
 // Lines of a read-only message, one after the other; an empty string is an empty line.
 QWidget* messageLines(const QString& objectName, std::initializer_list<const char*> lines,
@@ -42,4 +42,4 @@ private:
     std::vector<QWidget*> widgets_;
 };
 
-} // namespace app
+} // namespace common

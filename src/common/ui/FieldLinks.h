@@ -17,7 +17,7 @@ namespace store {
 class Table;
 }
 
-namespace registers::ui {
+namespace common {
 
 // Typed text becomes upper case as it is typed.
 class UpperCaseValidator : public QValidator {
@@ -91,4 +91,4 @@ private:
     bool committing_ = false;
 };
 
-} // namespace registers::ui
+} // namespace common

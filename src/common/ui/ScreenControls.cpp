@@ -1,7 +1,6 @@
-#include "registers/ui/ScreenControls.h"
+#include "common/ui/ScreenControls.h"
 
-#include "registers/ui/FieldLinks.h"
-#include "registers/ui/PickLists.h"
+#include "common/ui/FieldLinks.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -9,7 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace registers::ui {
+namespace common {
 
 QPushButton* makeButton(QWidget* parent, const char* name, const QString& text,
                         const QString& hint) {
@@ -39,6 +38,16 @@ QLineEdit* makePostalCodeEdit(QWidget* parent, const char* name) {
     return edit;
 }
 
+void fillPickList(QComboBox& combo, const QStringList& entries) {
+    combo.clear();
+    combo.setEditable(true);
+    // A typed value is stored as typed, never added to the list or replaced by an entry.
+    combo.setInsertPolicy(QComboBox::NoInsert);
+    combo.setCompleter(nullptr);
+    combo.addItems(entries);
+    combo.setMaxVisibleItems(16);
+}
+
 QComboBox* makePickList(QWidget* parent, const char* name, const QStringList& entries) {
     auto* combo = new QComboBox(parent);
     combo->setObjectName(QLatin1String(name));
@@ -55,4 +64,4 @@ void addLabelledRow(QGridLayout& grid, QWidget* parent, const char* label, QWidg
     grid.addWidget(control, row, 1);
 }
 
-} // namespace registers::ui
+} // namespace common

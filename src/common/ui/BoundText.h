@@ -6,7 +6,7 @@ namespace store {
 class Table;
 }
 
-namespace app {
+namespace common {
 
 // A read-only field of a table's current row, shown as the screens show it. The shared
 // screens refresh it each time they show, since the row is whatever the caller stands on.
@@ -22,4 +22,4 @@ private:
     store::Table* table_ = nullptr;
 };
 
-} // namespace app
+} // namespace common

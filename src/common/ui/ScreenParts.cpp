@@ -1,4 +1,4 @@
-#include "app/ui/ScreenParts.h"
+#include "common/ui/ScreenParts.h"
 
 #include <QDialog>
 #include <QFontMetrics>
@@ -9,7 +9,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-namespace app {
+namespace common {
 
 QWidget* messageLines(const QString& objectName, std::initializer_list<const char*> lines,
                       QWidget* parent) {
@@ -83,4 +83,4 @@ HideAfter::~HideAfter() {
         w->hide();
 }
 
-} // namespace app
+} // namespace common

@@ -1,4 +1,4 @@
-#include "registers/ui/FieldLinks.h"
+#include "common/ui/FieldLinks.h"
 
 #include "common/ui/ReportedAction.h"
 #include "ports/Dialogs.h"
@@ -10,7 +10,7 @@
 #include <QLineEdit>
 #include <QTimer>
 
-namespace registers::ui {
+namespace common {
 
 QValidator::State UpperCaseValidator::validate(QString& input, int& pos) const {
     const QString upper = input.toUpper();
@@ -151,4 +151,4 @@ bool FieldLinks::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-} // namespace registers::ui
+} // namespace common

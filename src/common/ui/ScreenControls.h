@@ -9,9 +9,9 @@ class QLineEdit;
 class QPushButton;
 class QWidget;
 
-namespace registers::ui {
+namespace common {
 
-// The controls the register screens are made of, named as the screens' code refers to them.
+// The controls the screens are made of, named as the screens' code refers to them.
 
 // A button that Enter never presses by default (Enter moves between controls).
 QPushButton* makeButton(QWidget* parent, const char* name, const QString& text,
@@ -21,9 +21,11 @@ QLineEdit* makeEdit(QWidget* parent, const char* name, int maxLength);
 QLineEdit* makeUpperCaseEdit(QWidget* parent, const char* name, int maxLength);
 // At most four digits.
 QLineEdit* makePostalCodeEdit(QWidget* parent, const char* name);
+// Fills an editable drop-down with a pick list; a typed value that is not listed is kept.
+void fillPickList(QComboBox& combo, const QStringList& entries);
 // An editable drop-down over a pick list; at most 30 characters typed.
 QComboBox* makePickList(QWidget* parent, const char* name, const QStringList& entries);
 // A new last row of `grid`: the label, whose shortcut goes to `control`, then the control.
 void addLabelledRow(QGridLayout& grid, QWidget* parent, const char* label, QWidget* control);
 
-} // namespace registers::ui
+} // namespace common
