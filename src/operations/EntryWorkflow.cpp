@@ -284,6 +284,18 @@ EntryWorkflow::Outcome EntryWorkflow::accept(const ReceiptPrinter& printReceipt)
             ports::Dialogs::Buttons::Ok);
         return Outcome::Refused;
     }
+    // Another entry (the command line, say) may have committed this number meanwhile; its
+    // receipt must not be printed a second time.
+    const std::int64_t receipt = op.field(QStringLiteral("Numero_comprobante")).asInt();
+    if (receiptNumberUsed(dm_, receipt)) {
+        dm_.dialogs().message(
+            kAtencion,
+            QStringLiteral("El N° de Comprobante %1 ya fue utilizado por otra Operación.\r\r"
+                           "Cancele esta Operación e ingrésela nuevamente.")
+                .arg(receipt, 10, 10, QLatin1Char('0')),
+            ports::Dialogs::Buttons::Ok);
+        return Outcome::Refused;
+    }
     // The receipt comes out before anything is committed: a copy that fails commits nothing
     // and the entry stays for another try.
     if (!printReceipt()) return Outcome::Refused;

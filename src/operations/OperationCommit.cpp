@@ -75,6 +75,17 @@ void showStoredRows(store::TDModulo& dm) noexcept {
 
 } // namespace
 
+bool receiptNumberUsed(store::TDModulo& dm, std::int64_t number) {
+    store::Database& db = dm.database();
+    const store::TableDef& def = dm.TOperaciones->def();
+    store::Statement used(db.connection(def.group),
+                          QStringLiteral("SELECT count(*) FROM %1 WHERE Numero_comprobante = ?")
+                              .arg(db.qualifiedName(def)));
+    used.bind(1, Value(number));
+    used.step();
+    return used.columnInt(0) > 0;
+}
+
 std::int64_t commitScratchOperation(store::TDModulo& dm, const CommitHook& afterWrite) {
     const auto wrote = [&](CommitWrite write, int index) {
         if (afterWrite) afterWrite(write, index);
@@ -91,6 +102,11 @@ std::int64_t commitScratchOperation(store::TDModulo& dm, const CommitHook& after
     std::int64_t id = 0;
     try {
         store::Transaction tx(dm.database().connection(store::Group::Agent));
+        const std::int64_t receipt = scratch.field(QStringLiteral("Numero_comprobante")).asInt();
+        if (receiptNumberUsed(dm, receipt))
+            throw store::EngineError(
+                QStringLiteral("El N° de Comprobante %1 ya fue utilizado por otra Operación.")
+                    .arg(receipt, 10, 10, QLatin1Char('0')));
         ops.append();
         ops.setValues(operation);
         ops.post();

@@ -27,6 +27,11 @@ using CommitHook = std::function<void(CommitWrite write, int index)>;
 // pending (no period) and takes its own new key, which is returned; it is then the current
 // row of TOperaciones. On failure the transaction is rolled back, the four tables show the
 // stored rows again, and the error reaches the caller.
+// A receipt number already used would be refused inside the transaction (EngineError):
+// receipts are never numbered twice.
 std::int64_t commitScratchOperation(store::TDModulo& dm, const CommitHook& afterWrite = {});
+
+// True when a committed operation already carries this receipt number.
+bool receiptNumberUsed(store::TDModulo& dm, std::int64_t number);
 
 } // namespace operations

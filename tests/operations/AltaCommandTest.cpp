@@ -41,18 +41,8 @@ const QStringList kContract = {"--hoy",       "15/06/2026", "--fecha",      "10/
 class Alta : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = QDir(tmp_.path()).filePath("Base");
+        dir_ = fixtures::importedDatabase(tmp_.path(), kTables);
         receipts_ = QDir(tmp_.path()).filePath("recibos");
-        ASSERT_EQ(runAdmin({"init", dir_}).status, 0);
-        for (const auto& [table, csv] : kTables) {
-            const QString path = QDir(tmp_.path()).filePath(table + ".csv");
-            QFile f(path);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(csv);
-            f.close();
-            const fixtures::AdminRun r = runAdmin({"importar", table, path, "--dir", dir_});
-            ASSERT_EQ(r.status, 0) << r.err.toStdString();
-        }
     }
 
     fixtures::AdminRun alta(const QStringList& args) const {

@@ -1,5 +1,6 @@
 #include "fixtures/PartyEntry.h"
 #include "operations/OperationCommit.h"
+#include "store/Connection.h"
 #include "store/TDModulo.h"
 
 #include <gtest/gtest.h>
@@ -287,6 +288,33 @@ TEST(EntryWorkflow, AcceptRefusesWhatCannotBeCommitted) {
     EXPECT_EQ(e.accept(), Outcome::Committed);
     EXPECT_EQ(e.receiptsPrinted, 2);
     EXPECT_EQ(e.storedRows("TIntervinientes"), 1);
+}
+
+TEST(EntryWorkflow, AReceiptNumberIsNeverCommittedTwice) {
+    PartyEntry e;
+    e.workflow.start();
+    e.enterVehicleOperation();
+    ASSERT_TRUE(e.addParty(1));
+    // Receipt 1 committed elsewhere while this entry was open.
+    {
+        store::Database files(e.db.dir());
+        files.open();
+        const store::TableDef& def = store::tableDef(QStringLiteral("TOperaciones"));
+        store::Statement(files.connection(def.group),
+                         QStringLiteral("INSERT INTO %1 (Agente_id, Numero_comprobante) VALUES "
+                                        "(1, 1)")
+                             .arg(files.qualifiedName(def)))
+            .exec();
+    }
+    e.dialogs.expect(kAtencion, QStringLiteral("El N° de Comprobante 0000000001 ya fue utilizado "
+                                               "por otra Operación.\r\rCancele esta Operación e "
+                                               "ingrésela nuevamente."));
+    EXPECT_EQ(e.accept(), Outcome::Refused);
+    EXPECT_EQ(e.receiptsPrinted, 0);
+    e.dm->Validacion_activa = false;
+    EXPECT_THROW(operations::commitScratchOperation(*e.dm), store::EngineError);
+    EXPECT_EQ(e.storedRows("TOperaciones"), 1);
+    EXPECT_EQ(e.storedRows("TIntervinientes_temp"), 1);
 }
 
 TEST(EntryWorkflow, UpdateErrorRefusesTheCommit) {

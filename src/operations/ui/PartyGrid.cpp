@@ -23,6 +23,8 @@ PartyGrid::PartyGrid(const QString& nameTitle, QWidget* parent)
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     verticalHeader()->hide();
+    // Tab leaves the list for the next control, as on the rest of the screen.
+    setTabKeyNavigation(false);
     setColumnWidth(0, 220);
     setColumnWidth(1, 70);
     setColumnWidth(3, 180);

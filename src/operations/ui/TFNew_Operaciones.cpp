@@ -1,15 +1,16 @@
 #include "operations/ui/TFNew_Operaciones.h"
 
 #include "common/ui/EnterAsTab.h"
+#include "common/ui/FieldLinks.h"
 #include "common/ui/ReportedAction.h"
+#include "common/ui/ScreenControls.h"
 #include "operations/OperationRules.h"
 #include "operations/PartyRules.h"
 #include "operations/ui/LookupSelector.h"
 #include "operations/ui/PartyGrid.h"
 #include "operations/ui/TFPartesOperacion.h"
-#include "registers/ui/FieldLinks.h"
-#include "registers/ui/ScreenControls.h"
 #include "reports/TQRReport_Compro.h"
+#include "store/Formats.h"
 #include "store/TDModulo.h"
 
 #include <QApplication>
@@ -42,7 +43,7 @@ QLabel* label(QWidget* parent, const char* text, QWidget* buddy = nullptr) {
 }
 
 QLineEdit* edit(QWidget* parent, const char* name, int maxLength) {
-    return registers::ui::makeEdit(parent, name, maxLength);
+    return common::makeEdit(parent, name, maxLength);
 }
 
 } // namespace
@@ -55,7 +56,7 @@ TFNew_Operaciones::TFNew_Operaciones(store::TDModulo& dm, TFPartesOperacion& par
     setObjectName(QStringLiteral("TFNew_Operaciones"));
     setWindowTitle(QStringLiteral("Alta de Operaciones"));
     setModal(true);
-    links_ = new registers::ui::FieldLinks(*dm.TOperaciones_temp, dm.dialogs(), this);
+    links_ = new common::FieldLinks(*dm.TOperaciones_temp, dm.dialogs(), this);
 
     auto* top = new QWidget(this);
     buildTopLine(top);
@@ -132,10 +133,10 @@ void TFNew_Operaciones::buildTopLine(QWidget* top) {
     DBEdit17 = shown_.add(top, "DBEdit17", "Numero_comprobante");
     DBEdit16 = edit(top, "DBEdit16", 10);
     links_->addEdit(*DBEdit16, QStringLiteral("Numero_recibo"));
-    BitBtn7 = registers::ui::makeButton(top, "BitBtn7", QStringLiteral("&Aceptar"),
-                                        QStringLiteral("Confirma Información"));
-    BitBtn1 = registers::ui::makeButton(top, "BitBtn1", QStringLiteral("&Cancelar"),
-                                        QStringLiteral("Cancela Información"));
+    BitBtn7 = common::makeButton(top, "BitBtn7", QStringLiteral("&Aceptar"),
+                                 QStringLiteral("Confirma Información"));
+    BitBtn1 = common::makeButton(top, "BitBtn1", QStringLiteral("&Cancelar"),
+                                 QStringLiteral("Cancela Información"));
     auto* line = new QHBoxLayout(top);
     line->setContentsMargins(0, 0, 0, 0);
     line->addWidget(label(top, "Fecha Operación :", DBEdit1));
@@ -202,12 +203,12 @@ QGroupBox* TFNew_Operaciones::buildVehicle(QWidget* parent) {
     GBporImpuesto = new QGroupBox(parent);
     GBporImpuesto->setObjectName(QStringLiteral("GBporImpuesto"));
     DBEdit2 = edit(GBporImpuesto, "DBEdit2", 4);
-    DBEdit2->setValidator(new registers::ui::DigitsValidator(4, DBEdit2));
+    DBEdit2->setValidator(new common::DigitsValidator(4, DBEdit2));
     links_->addEdit(*DBEdit2, QStringLiteral("Anio_fabricacion"));
     LPeso = label(GBporImpuesto, "Peso:");
     LPeso->setObjectName(QStringLiteral("LPeso"));
     DBEPeso = edit(GBporImpuesto, "DBEPeso", 10);
-    DBEPeso->setValidator(new registers::ui::DigitsValidator(10, DBEPeso));
+    DBEPeso->setValidator(new common::DigitsValidator(10, DBEPeso));
     links_->addEdit(*DBEPeso, QStringLiteral("Peso"));
     LPeso->setBuddy(DBEPeso);
     GBMarcaModelo = new QGroupBox(QStringLiteral("  Marca / Modelo  "), GBporImpuesto);
@@ -231,8 +232,8 @@ QGroupBox* TFNew_Operaciones::buildVehicle(QWidget* parent) {
 QGroupBox* TFNew_Operaciones::buildPlate(QWidget* parent) {
     GBpatente = new QGroupBox(QStringLiteral(" Patente (Automotor/Motocicleta) "), parent);
     GBpatente->setObjectName(QStringLiteral("GBpatente"));
-    DBEdit8 = registers::ui::makeUpperCaseEdit(GBpatente, "DBEdit8", 3);
-    DBEdit15 = registers::ui::makeUpperCaseEdit(GBpatente, "DBEdit15", 3);
+    DBEdit8 = common::makeUpperCaseEdit(GBpatente, "DBEdit8", 3);
+    DBEdit15 = common::makeUpperCaseEdit(GBpatente, "DBEdit15", 3);
     links_->addEdit(*DBEdit8, QStringLiteral("Col01"));
     links_->addEdit(*DBEdit15, QStringLiteral("Col02"));
     Lcol01 = label(GBpatente, "", DBEdit8);
@@ -251,12 +252,12 @@ QGroupBox* TFNew_Operaciones::buildPlate(QWidget* parent) {
 QGroupBox* TFNew_Operaciones::buildParties(QWidget* parent) {
     auto* box = new QGroupBox(QStringLiteral("  Partes Intervinientes  "), parent);
     box->setObjectName(QStringLiteral("GroupBox3"));
-    BBParte = registers::ui::makeButton(box, "BBParte", QStringLiteral("&Insertar Parte"),
-                                        QStringLiteral("Inserta Parte Interviniente"));
-    BitBtn2 = registers::ui::makeButton(box, "BitBtn2", QStringLiteral("&Modificar Parte"),
-                                        QStringLiteral("Modifica Dados de la Parte Interviniente"));
-    BitBtn3 = registers::ui::makeButton(box, "BitBtn3", QStringLiteral("&Eliminar Parte"),
-                                        QStringLiteral("Elimina Parte Interviniente Seleccionada"));
+    BBParte = common::makeButton(box, "BBParte", QStringLiteral("&Insertar Parte"),
+                                 QStringLiteral("Inserta Parte Interviniente"));
+    BitBtn2 = common::makeButton(box, "BitBtn2", QStringLiteral("&Modificar Parte"),
+                                 QStringLiteral("Modifica Dados de la Parte Interviniente"));
+    BitBtn3 = common::makeButton(box, "BitBtn3", QStringLiteral("&Eliminar Parte"),
+                                 QStringLiteral("Elimina Parte Interviniente Seleccionada"));
     DBGrid1 = new PartyGrid(QStringLiteral("Razon_social"), box);
     DBGrid1->setMinimumSize(860, 130);
     auto* buttons = new QVBoxLayout;
@@ -288,8 +289,19 @@ void TFNew_Operaciones::refreshAll() {
     const store::Table& op = *dm_.TOperaciones_temp;
     if (!op.isOpen()) return;
     links_->refresh();
+    // Amounts are edited as plain numbers: the "$" and the grouping are how they are shown,
+    // not something the clerk should have to type around.
+    for (const auto& [amount, name] :
+         {std::pair{DBEdit4, "Base_imponible"}, {DBEdit14, "Minimo"}}) {
+        const store::Field& f = op.field(QLatin1String(name));
+        amount->setText(f.isNull()
+                            ? QString()
+                            : store::formats::formatFloat(QStringLiteral("0.00"), f.asFloat()));
+    }
     const QString date = op.field(QStringLiteral("Fecha_operacion")).displayText();
     DBEdit1->setText(date);
+    // Typing starts at the day, never after the empty mask.
+    DBEdit1->setCursorPosition(0);
     dateEdited_ = false;
     shown_.refresh(op);
     // The acts offered follow the operation's date.

@@ -15,7 +15,7 @@ class QPushButton;
 namespace ports {
 class Printer;
 }
-namespace registers::ui {
+namespace common {
 class FieldLinks;
 }
 namespace store {
@@ -103,7 +103,7 @@ private:
     TFPartesOperacion& partes_;
     ports::Printer& printer_;
     EntryWorkflow workflow_;
-    registers::ui::FieldLinks* links_;
+    common::FieldLinks* links_;
     ShownFields shown_;
     bool dateEdited_ = false;
 

@@ -1,8 +1,8 @@
 #include "operations/ui/TFPartes.h"
 
 #include "common/ui/ReportedAction.h"
+#include "common/ui/ScreenControls.h"
 #include "operations/ui/PartyGrid.h"
-#include "registers/ui/ScreenControls.h"
 #include "store/TDModulo.h"
 
 #include <QHBoxLayout>
@@ -18,8 +18,8 @@ TFPartes::TFPartes(store::TDModulo& dm, QWidget* parent) : QDialog(parent), dm_(
     setModal(true);
     DBGrid1 = new PartyGrid(QStringLiteral("Razon Social"), this);
     DBGrid1->setMinimumSize(860, 220);
-    BitBtn7 = registers::ui::makeButton(this, "BitBtn7", QStringLiteral("&Volver"),
-                                        QStringLiteral("Pantalla Anterior"));
+    BitBtn7 = common::makeButton(this, "BitBtn7", QStringLiteral("&Volver"),
+                                 QStringLiteral("Pantalla Anterior"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(BitBtn7);

@@ -2,8 +2,8 @@
 
 #include "common/ui/EnterAsTab.h"
 #include "common/ui/ReportedAction.h"
+#include "common/ui/ScreenControls.h"
 #include "operations/ui/LookupSelector.h"
-#include "registers/ui/ScreenControls.h"
 #include "store/TDModulo.h"
 
 #include <QGridLayout>
@@ -46,17 +46,17 @@ TFPartesOperacion::TFPartesOperacion(store::TDModulo& dm, QDialog& padron, QWidg
     DBLookupComboBox1 = new LookupSelector("DBLookupComboBox1", QStringLiteral("Retenido_id"),
                                            QStringLiteral("Razon_social"), datos);
     DBLookupComboBox1->setMinimumWidth(380);
-    registers::ui::addLabelledRow(*grid, datos, "Razón Social :", DBLookupComboBox1);
+    common::addLabelledRow(*grid, datos, "Razón Social :", DBLookupComboBox1);
     for (const Shown& s : kShown) {
         QLineEdit* text = fields_.add(datos, s.name, s.field);
         text->setEnabled(false);
-        registers::ui::addLabelledRow(*grid, datos, s.caption, text);
+        common::addLabelledRow(*grid, datos, s.caption, text);
     }
 
     const QString hint = QString::fromLatin1(kHint);
-    BBPadron = registers::ui::makeButton(this, "BBPadron", QStringLiteral("&Aceptar"), hint);
-    BitBtn1 = registers::ui::makeButton(this, "BitBtn1", QStringLiteral("&Cancelar"), hint);
-    BitBtn2 = registers::ui::makeButton(this, "BitBtn2", QStringLiteral("&Padrón Retenidos"), hint);
+    BBPadron = common::makeButton(this, "BBPadron", QStringLiteral("&Aceptar"), hint);
+    BitBtn1 = common::makeButton(this, "BitBtn1", QStringLiteral("&Cancelar"), hint);
+    BitBtn2 = common::makeButton(this, "BitBtn2", QStringLiteral("&Padrón Retenidos"), hint);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(BitBtn2);
     buttons->addStretch();

@@ -49,6 +49,15 @@ void expectShares(EntryScreens& s, double share, int rows) {
     }
 }
 
+// A contract without vehicle: 1 % of 1 000.00, raised to the act's minimum of 20.00.
+void enterContract(QWidget& w) {
+    typeDate(w, "10062026");
+    choose(w, "DBLookupComboBox1", "Contrato de locacion");
+    choose(w, "DBLookupComboBox2", "AUTOMOVIL");
+    typeInto(w, "DBEdit4", "1000");
+    typeInto(w, "DBEdit19", "100");
+}
+
 TEST(TFNew_Operaciones, VehicleOperationWithTwoPartiesIsCommittedAndPrinted) {
     EntryScreens s;
     QString totalShown, receiptShown;
@@ -137,11 +146,7 @@ TEST(TFNew_Operaciones, ActWithoutVehicleWithOnePartyAsksNoVehicleData) {
     EntryScreens s;
     const int result = s.run({
         [&](QWidget& w) {
-            typeDate(w, "10062026");
-            choose(w, "DBLookupComboBox1", "Contrato de locacion");
-            choose(w, "DBLookupComboBox2", "AUTOMOVIL");
-            typeInto(w, "DBEdit4", "1000");
-            typeInto(w, "DBEdit19", "100");
+            enterContract(w);
             edit(w, "DBEdit4").setFocus();
             EXPECT_EQ(visible(w), (QStringList{"GBpatente", "DBEdit10"}));
             EXPECT_EQ(shown(w, "DBEdit13"), "$ 10.00");
@@ -253,11 +258,7 @@ TEST(TFPartesOperacion, CaptionsHintsAndTheBoundParty) {
     EntryScreens s;
     s.run({
         [&](QWidget& w) {
-            typeDate(w, "10062026");
-            choose(w, "DBLookupComboBox1", "Contrato de locacion");
-            choose(w, "DBLookupComboBox2", "AUTOMOVIL");
-            typeInto(w, "DBEdit4", "1000");
-            typeInto(w, "DBEdit19", "100");
+            enterContract(w);
             click(w, "BBParte");
             EXPECT_EQ(s.dm->TIntervinientes_temp->recordCount(), 0);
             expectShares(s, 0, 0);
