@@ -319,7 +319,12 @@ void TFNew_Operaciones::focusChanged(QWidget* now) {
                        static_cast<QWidget*>(DBLookupComboBox2), static_cast<QWidget*>(DBEdit4),
                        static_cast<QWidget*>(DBEdit19), static_cast<QWidget*>(DBEPeso),
                        static_cast<QWidget*>(DBEdit8), static_cast<QWidget*>(DBEdit15)})
-        if (now == w) dm_.Aviso_avaluo_pendiente = false;
+        if (now == w)
+            // Only once the focus has settled: a rule may be sending it on elsewhere (the year
+            // of manufacture to the brand/model selector), and passing through does not count.
+            QTimer::singleShot(0, this, [this, w] {
+                if (QApplication::focusWidget() == w) dm_.Aviso_avaluo_pendiente = false;
+            });
     // Whatever the control left behind wrote has changed the computed amounts.
     common::runReported(dm_.dialogs(), [this] { refreshAll(); });
 }

@@ -279,4 +279,69 @@ TEST(TFPartesOperacion, CaptionsHintsAndTheBoundParty) {
     });
 }
 
+TEST(TFPartesOperacion, APartyAddedThroughTheRegisterIsChosenAtOnce) {
+    EntryScreens s;
+    s.run({
+        [&](QWidget& w) {
+            enterContract(w);
+            click(w, "BBParte");
+            EXPECT_EQ(control<QTableWidget>(w, "DBGrid1").item(0, 0)->text(), "ÑANDÚ SA");
+            click(w, "BitBtn1");
+        },
+        [&](QWidget& d) {
+            click(d, "BitBtn2"); // the register, then its party screen
+            choose(d, "DBLookupComboBox1", "ÑANDÚ SA");
+            EXPECT_EQ(shown(d, "DBEdit1"), "27333333339");
+            click(d, "BBPadron");
+        },
+        [&](QWidget& padron) {
+            click(padron, "BNuevo");
+            click(padron, "BVolver");
+        },
+        [&](QWidget& party) {
+            // Letters outside ASCII go key by key with their text, as a keyboard sends them.
+            QWidget& name = control<QWidget>(party, "DBEdit1");
+            name.setFocus();
+            for (const QChar c : QStringLiteral("ñandú sa"))
+                QTest::sendKeyEvent(QTest::Click, &name, Qt::Key_unknown, QString(c),
+                                    Qt::NoModifier);
+            typeInto(party, "DBEdit2", "27333333339");
+            typeInto(party, "DBEdit3", "CALLE 1");
+            typeInto(party, "DBComboBox1", "RIVADAVIA");
+            typeInto(party, "DBEdit4", "5400");
+            typeInto(party, "DBComboBox2", "SAN JUAN ");
+            click(party, "BitBtn2");
+        },
+    });
+    EXPECT_EQ(s.dm->TRetenidos->recordCount(), 4);
+}
+
+TEST(TFNew_Operaciones, MissingValuationIsToldOnceForTheChosenBrand) {
+    EntryScreens s;
+    s.run({[&](QWidget& w) {
+        typeDate(w, "10062026");
+        choose(w, "DBLookupComboBox1", "Transferencia");
+        choose(w, "DBLookupComboBox2", "AUTOMOVIL");
+        typeInto(w, "DBEdit2", "2020");
+        fixtures::pressEnter(w);
+        QApplication::processEvents();
+        QWidget& brands = control<QWidget>(w, "DBLookupComboBox3");
+        ASSERT_EQ(QApplication::focusWidget(), &brands);
+        // A brand picked from the keyboard that has no valuation for the year.
+        s.dialogs.expect(kAtencion, QStringLiteral("No se posee Avaluo para esa Marca, Modelo y "
+                                                   "Año de Fabricación."));
+        QTest::keyClick(&brands, Qt::Key_V);
+        EXPECT_EQ(s.text("Cod_marca_modelo"), "VW-GOL");
+        // Moving on to the amount withdraws the notice: it is not told again.
+        edit(w, "DBEdit4").setFocus();
+        QApplication::processEvents(); // the clerk's pause before typing
+        typeInto(w, "DBEdit4", "1000");
+        typeInto(w, "DBEdit19", "100");
+        edit(w, "DBEdit4").setFocus();
+        EXPECT_EQ(shown(w, "DBEdit18"), "$ 0.00");
+        click(w, "BitBtn1");
+    }});
+    EXPECT_EQ(s.dialogs.shown.size(), 1u);
+}
+
 } // namespace
