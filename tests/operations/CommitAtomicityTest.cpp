@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -124,6 +126,73 @@ TEST(CommitAtomicity, ProcessKilledAtAnyWriteLeavesAWholeState) {
         EXPECT_EQ(WEXITSTATUS(retry), 0);
         EXPECT_EQ(stored(e), kCommitted);
     }
+}
+
+// The commit in a child process that tells the parent through `ready` the moment before it
+// starts, then the parent kills it after `delay` (never, when negative). Returns the time from
+// the start of the commit to the child's end.
+std::chrono::microseconds killDuringCommit(const PartyEntry& e, std::chrono::microseconds delay) {
+    int ready[2];
+    EXPECT_EQ(pipe(ready), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(ready[0]);
+        fixtures::ScriptedDialogs dialogs;
+        store::TDModulo dm(dialogs, e.tmp.path(), e.config);
+        dm.install<operations::PartyRules>();
+        dm.Validacion_activa = false;
+        dm.TOperaciones_temp->first();
+        const char go = 'g';
+        if (write(ready[1], &go, 1) != 1) _exit(3);
+        try {
+            operations::commitScratchOperation(dm);
+        } catch (...) {
+            _exit(2);
+        }
+        _exit(0);
+    }
+    close(ready[1]);
+    char go = 0;
+    EXPECT_EQ(read(ready[0], &go, 1), 1);
+    close(ready[0]);
+    const auto start = std::chrono::steady_clock::now();
+    if (delay.count() >= 0) {
+        std::this_thread::sleep_for(delay);
+        kill(pid, SIGKILL);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
+                                                                 start);
+}
+
+// Kills spread over the whole commit, the engine's own writes of the journals and of the
+// files included: whatever moment the process dies, one of the two whole states is found.
+TEST(CommitAtomicity, ProcessKilledAnywhereInTheCommitLeavesAWholeState) {
+    std::chrono::microseconds length{};
+    {
+        PartyEntry e;
+        enterWithTwoParties(e);
+        e.dm.reset();
+        length = killDuringCommit(e, std::chrono::microseconds(-1));
+        ASSERT_EQ(stored(e), kCommitted);
+    }
+    int entering = 0, committed = 0;
+    // Tenths of the commit's length; the last ones well past it, whatever the machine's load.
+    for (const int step : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 15, 30, 60}) {
+        SCOPED_TRACE(step);
+        PartyEntry e;
+        enterWithTwoParties(e);
+        e.dm.reset();
+        killDuringCommit(e, length * step / 10);
+        const Stored found = stored(e);
+        EXPECT_TRUE(found == kEntering || found == kCommitted) << ::testing::PrintToString(found);
+        entering += found == kEntering;
+        committed += found == kCommitted;
+    }
+    // The kills landed both before and after the commit's end.
+    EXPECT_GT(entering, 0);
+    EXPECT_GT(committed, 0);
 }
 
 } // namespace
