@@ -11,6 +11,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -104,6 +105,12 @@ std::optional<QString> Arguments::option(const QString& name) const {
     const auto it = options.find(name);
     if (it == options.end()) return std::nullopt;
     return *it;
+}
+
+QStringList Arguments::values(const QString& name) const {
+    QStringList given = options.values(name);
+    std::reverse(given.begin(), given.end()); // the map lists the latest first
+    return given;
 }
 
 std::map<QString, Command>& registry() {

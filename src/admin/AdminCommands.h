@@ -24,11 +24,14 @@ struct Arguments {
     Arguments(const QStringList& args, const QStringList& flags);
     // The value of --dir, else the directory of the registered alias.
     QString dir() const;
+    // The value of an option; the last one when it was given more than once.
     std::optional<QString> option(const QString& name) const;
+    // Every value of a repeatable option, in the order given.
+    QStringList values(const QString& name) const;
     bool flag(const QString& name) const { return options.contains(name); }
 
     QStringList positional;
-    QMap<QString, QString> options;
+    QMultiMap<QString, QString> options;
 };
 
 struct Command {

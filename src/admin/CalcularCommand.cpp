@@ -1,6 +1,7 @@
 // tramvel-admin calcular: the tax of one operation, computed by the entry rules on a scratch
 // row inside a transaction that is always rolled back.
 #include "admin/AdminCommands.h"
+#include "admin/OperationInput.h"
 
 #include "operations/EntryView.h"
 #include "operations/OperationRules.h"
@@ -19,83 +20,6 @@ namespace admin {
 namespace {
 
 using store::Value;
-
-// Records every message the rules show, answering OK, so that they can be printed.
-class RecordingDialogs : public ports::Dialogs {
-public:
-    Answer message(const QString& caption, const QString& text, Buttons) override {
-        shown.append(QJsonObject{{"titulo", caption}, {"texto", text}});
-        last = text;
-        return Answer::Ok;
-    }
-    void error(const QString& text) override {
-        message(QStringLiteral("Error"), text, Buttons::Ok);
-    }
-    void beep() override {}
-    void notice(ports::Notice which) override {
-        message(QStringLiteral("VREL - Atención"), QString::fromLatin1(ports::noticeName(which)),
-                Buttons::Ok);
-    }
-    bool confirm(ports::Confirmation) override { return true; }
-
-    QJsonArray shown;
-    QString last;
-};
-
-// A value refused by a rule or by its field: the message goes to stderr.
-class Refused : public std::runtime_error {
-public:
-    explicit Refused(const QString& text) : std::runtime_error(text.toStdString()) {}
-};
-
-// The options in the order a user fills the entry screen, with the field each one types.
-struct Input {
-    const char* option;
-    const char* field;
-};
-constexpr Input kInputs[] = {{"--fecha", "Fecha_operacion"},
-                             {"--actividad", "Codigo_actividad"},
-                             {"--tipo", "Tipo_automotor"},
-                             {"--anio-fabricacion", "Anio_fabricacion"},
-                             {"--marca-modelo", "Cod_marca_modelo"},
-                             {"--peso", "Peso"},
-                             {"--importe", "Base_imponible"},
-                             {"--porcentaje", "Porcentaje_transferencia"},
-                             {"--minimo", "Minimo"}};
-
-QDate parseDate(const QString& text) {
-    const QDate d = QDate::fromString(text, QStringLiteral("dd/MM/yyyy"));
-    if (!d.isValid()) throw UsageError("fecha inválida: " + text.toStdString());
-    return d;
-}
-
-void type(store::TDModulo& dm, RecordingDialogs& dialogs, const char* field, const QString& text) {
-    const qsizetype before = dialogs.shown.size();
-    try {
-        dm.TOperaciones_temp->field(QLatin1String(field)).setText(text);
-    } catch (const store::Abort&) {
-        throw Refused(dialogs.shown.size() > before ? dialogs.last
-                                                    : QStringLiteral("Valor rechazado: ") + text);
-    } catch (const store::EngineError& e) {
-        throw Refused(e.message());
-    }
-}
-
-// The entry screen offers only the acts in force at the operation's date and the known vehicle
-// types; a code outside them would silently compute no tax.
-void checkOffered(const store::TDModulo& dm, const char* field, const QString& code) {
-    const store::Table& op = *dm.TOperaciones_temp;
-    const QLatin1String name(field);
-    if (name == QLatin1String("Codigo_actividad") &&
-        op.field(QStringLiteral("Actividad_look")).isNull())
-        throw Refused(QStringLiteral("La actividad %1 no está vigente al %2.")
-                          .arg(code, op.field(QStringLiteral("Fecha_operacion"))
-                                         .asDate()
-                                         .toString(QStringLiteral("dd/MM/yyyy"))));
-    if (name == QLatin1String("Tipo_automotor") && !code.isEmpty() &&
-        op.field(QStringLiteral("TipoAutolook")).isNull())
-        throw Refused(QStringLiteral("El tipo de automotor %1 no existe.").arg(code));
-}
 
 // The agent's exemption from the minimum, for this run only.
 void setExemption(store::TDModulo& dm, bool exempt) {
@@ -148,27 +72,14 @@ int calcular(const Arguments& a, QTextStream& out, QTextStream& err) {
     for (const char* required : {"--fecha", "--actividad", "--importe", "--porcentaje"})
         if (!a.option(QLatin1String(required)))
             throw UsageError(std::string("falta la opción ") + required);
-    const ports::FixedClock clock(a.option(QStringLiteral("--hoy"))
-                                      ? parseDate(*a.option(QStringLiteral("--hoy")))
-                                      : QDate::currentDate());
     bool partsOk = true;
     const int parts =
         a.option(QStringLiteral("--partes")).value_or(QStringLiteral("0")).toInt(&partsOk);
     if (!partsOk || parts < 0) throw UsageError("--partes debe ser un número entero no negativo");
 
-    // The data module over the given directory, through an alias of this run only.
-    QTemporaryDir configDir;
-    store::EngineConfig config(QDir(configDir.path()).filePath(QStringLiteral("engine.ini")));
-    config.addAlias(QString::fromLatin1(store::TDModulo::kAlias), a.dir(),
-                    QString::fromLatin1(store::TDModulo::kDriver));
-    RecordingDialogs dialogs;
-    store::TDModulo dm(dialogs, configDir.path(), config);
-    if (!dm.tablesOpen())
-        throw store::EngineError(dialogs.last.isEmpty()
-                                     ? QStringLiteral("No se pudo abrir la base de datos en ") +
-                                           a.dir()
-                                     : dialogs.last);
-    dm.setClock(clock);
+    OperationModule module(a);
+    store::TDModulo& dm = *module.dm;
+    RecordingDialogs& dialogs = module.dialogs;
     auto& rules = dm.install<operations::OperationRules>();
     operations::EntryViewState screen;
     rules.setEntryView(&screen);
@@ -187,7 +98,7 @@ int calcular(const Arguments& a, QTextStream& out, QTextStream& err) {
                 // to the next input withdraws it.
                 if (QLatin1String(input.field) == QLatin1String("Cod_marca_modelo"))
                     dm.Aviso_avaluo_pendiente = true;
-                type(dm, dialogs, input.field, *value);
+                typeInto(dm, dialogs, input.field, *value);
                 dm.Aviso_avaluo_pendiente = false;
                 checkOffered(dm, input.field, *value);
             }

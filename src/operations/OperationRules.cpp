@@ -30,6 +30,10 @@ OperationRules::OperationRules(store::TDModulo& dm) : dm_(dm), entry_(&noScreen(
     attach();
 }
 
+void OperationRules::detachEntryView(const EntryView* view) {
+    if (entry_ == view) entry_ = &noScreen();
+}
+
 void OperationRules::attach() {
     Table& temp = *dm_.TOperaciones_temp;
     Table& ops = *dm_.TOperaciones;

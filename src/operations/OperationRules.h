@@ -26,6 +26,8 @@ public:
     // The screens the rules drive; null while the screen does not exist.
     void setEntryView(EntryView* view) { entry_ = view; }
     void setRegisterView(RegisterView* view) { register_ = view; }
+    // A screen going away hands the rules back to the stand-in; null is never installed.
+    void detachEntryView(const EntryView* view);
 
     // Starts the entry of a new operation: validation on, the valuation notice allowed once,
     // and a new scratch row with its defaults.

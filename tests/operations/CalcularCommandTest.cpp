@@ -32,19 +32,7 @@ const std::map<QString, QByteArray> kTables = {
 
 class Calcular : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = QDir(tmp_.path()).filePath("Base");
-        ASSERT_EQ(runAdmin({"init", dir_}).status, 0);
-        for (const auto& [table, csv] : kTables) {
-            const QString path = QDir(tmp_.path()).filePath(table + ".csv");
-            QFile f(path);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(csv);
-            f.close();
-            const fixtures::AdminRun r = runAdmin({"importar", table, path, "--dir", dir_});
-            ASSERT_EQ(r.status, 0) << r.err.toStdString();
-        }
-    }
+    void SetUp() override { dir_ = fixtures::importedDatabase(tmp_.path(), kTables); }
 
     fixtures::AdminRun calcular(const QStringList& args) const {
         return runAdmin(QStringList{"calcular", "--dir", dir_} + args);

@@ -10,11 +10,16 @@
 #include "maintenance/ui/TFCopia_Respaldo.h"
 #include "maintenance/ui/TFRecuperar_Backup.h"
 #include "operations/OperationRules.h"
+#include "operations/PartyRules.h"
+#include "operations/ui/TFNew_Operaciones.h"
+#include "operations/ui/TFPartes.h"
+#include "operations/ui/TFPartesOperacion.h"
 #include "registers/RegisterRules.h"
 #include "registers/ui/TFActividades.h"
 #include "registers/ui/TFAgente.h"
 #include "registers/ui/TFContribuyentes.h"
 #include "registers/ui/TFPadronRetenidos.h"
+#include "reports/ui/QtReportPrinter.h"
 #include "store/TDModulo.h"
 
 namespace app {
@@ -45,6 +50,7 @@ Application::Application(const QString& programDir, store::EngineConfig config,
     //    drive the entry and register screens once those exist (setEntryView,
     //    setRegisterView).
     dm_->install<operations::OperationRules>();
+    dm_->install<operations::PartyRules>();
     dm_->install<registers::RegisterRules>();
     dm_->install<declarations::DeclarationRules>();
     principal_->bind(*dm_, tools);
@@ -69,7 +75,13 @@ Application::Application(const QString& programDir, store::EngineConfig config,
     auto* recuperar = new maintenance::ui::TFRecuperar_Backup(*dm_, *principal_, owner);
     principal_->setScreen(QStringLiteral("RecuperarDesdeCopiadeRespaldo1"), *recuperar);
     //    TFActualizacion_Sistema -> setUpdateScreen(...)
-    //    TFPartesOperacion
+    //    TFPartesOperacion, then the entry screen and the parties list that use it. The
+    //    operations register opens them once it lands (setScreen("Operaciones2", ...)).
+    auto* partesOperacion = new operations::ui::TFPartesOperacion(*dm_, *padron, owner);
+    printer_ = std::make_unique<reports::QtReportPrinter>(*dm_, owner);
+    nuevasOperaciones_ =
+        new operations::ui::TFNew_Operaciones(*dm_, *partesOperacion, *printer_, owner);
+    new operations::ui::TFPartes(*dm_, owner);
     auto* actividades = new registers::ui::TFActividades(*dm_, owner);
     principal_->setScreen(QStringLiteral("Informe1"), *actividades);
     //    TQRDetActividades

@@ -7,6 +7,12 @@
 
 #include <memory>
 
+namespace operations::ui {
+class TFNew_Operaciones;
+}
+namespace reports {
+class QtReportPrinter;
+}
 namespace store {
 class TDModulo;
 }
@@ -35,6 +41,8 @@ public:
     TFAtencion& atencion() { return *atencion_; }
     TFMensajes& mensajes() { return *mensajes_; }
     TFAcercaDe& acercaDe() { return *acercaDe_; }
+    // The operation entry, which the operations register opens for a new operation.
+    operations::ui::TFNew_Operaciones& nuevasOperaciones() { return *nuevasOperaciones_; }
 
 private:
     // Declared so that they are destroyed in the reverse of their needs: the screens (with the
@@ -46,6 +54,8 @@ private:
     TFMensajes* mensajes_ = nullptr;
     TFAtencion* atencion_ = nullptr;
     TFAcercaDe* acercaDe_ = nullptr;
+    std::unique_ptr<reports::QtReportPrinter> printer_;
+    operations::ui::TFNew_Operaciones* nuevasOperaciones_ = nullptr;
 };
 
 } // namespace app

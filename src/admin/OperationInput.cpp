@@ -1,0 +1,86 @@
+#include "admin/OperationInput.h"
+
+#include <QDir>
+#include <QJsonObject>
+
+namespace admin {
+
+const Input kInputs[9] = {{"--fecha", "Fecha_operacion"},
+                          {"--actividad", "Codigo_actividad"},
+                          {"--tipo", "Tipo_automotor"},
+                          {"--anio-fabricacion", "Anio_fabricacion"},
+                          {"--marca-modelo", "Cod_marca_modelo"},
+                          {"--peso", "Peso"},
+                          {"--importe", "Base_imponible"},
+                          {"--porcentaje", "Porcentaje_transferencia"},
+                          {"--minimo", "Minimo"}};
+
+RecordingDialogs::Answer RecordingDialogs::message(const QString& caption, const QString& text,
+                                                   Buttons) {
+    shown.append(QJsonObject{{"titulo", caption}, {"texto", text}});
+    last = text;
+    return Answer::Ok;
+}
+
+void RecordingDialogs::error(const QString& text) {
+    message(QStringLiteral("Error"), text, Buttons::Ok);
+}
+
+void RecordingDialogs::notice(ports::Notice which) {
+    // The one notice an operation's entry can meet is told in its words.
+    const QString text = which == ports::Notice::MParte_Repetida
+                             ? QStringLiteral("No es Posible Incorporar Nuevamente a este "
+                                              "Integrante como Parte")
+                             : QString::fromLatin1(ports::noticeName(which));
+    message(QStringLiteral("VREL - Atención"), text, Buttons::Ok);
+}
+
+QDate parseDate(const QString& text) {
+    const QDate d = QDate::fromString(text, QStringLiteral("dd/MM/yyyy"));
+    if (!d.isValid()) throw UsageError("fecha inválida: " + text.toStdString());
+    return d;
+}
+
+OperationModule::OperationModule(const Arguments& a)
+    : clock(a.option(QStringLiteral("--hoy")) ? parseDate(*a.option(QStringLiteral("--hoy")))
+                                              : QDate::currentDate()) {
+    store::EngineConfig config(QDir(configDir.path()).filePath(QStringLiteral("engine.ini")));
+    config.addAlias(QString::fromLatin1(store::TDModulo::kAlias), a.dir(),
+                    QString::fromLatin1(store::TDModulo::kDriver));
+    dm = std::make_unique<store::TDModulo>(dialogs, configDir.path(), config);
+    if (!dm->tablesOpen())
+        throw store::EngineError(dialogs.last.isEmpty()
+                                     ? QStringLiteral("No se pudo abrir la base de datos en ") +
+                                           a.dir()
+                                     : dialogs.last);
+    dm->setClock(clock);
+}
+
+void typeInto(store::TDModulo& dm, RecordingDialogs& dialogs, const char* field,
+              const QString& text) {
+    const qsizetype before = dialogs.shown.size();
+    try {
+        dm.TOperaciones_temp->field(QLatin1String(field)).setText(text);
+    } catch (const store::Abort&) {
+        throw Refused(dialogs.shown.size() > before ? dialogs.last
+                                                    : QStringLiteral("Valor rechazado: ") + text);
+    } catch (const store::EngineError& e) {
+        throw Refused(e.message());
+    }
+}
+
+void checkOffered(const store::TDModulo& dm, const char* field, const QString& code) {
+    const store::Table& op = *dm.TOperaciones_temp;
+    const QLatin1String name(field);
+    if (name == QLatin1String("Codigo_actividad") &&
+        op.field(QStringLiteral("Actividad_look")).isNull())
+        throw Refused(QStringLiteral("La actividad %1 no está vigente al %2.")
+                          .arg(code, op.field(QStringLiteral("Fecha_operacion"))
+                                         .asDate()
+                                         .toString(QStringLiteral("dd/MM/yyyy"))));
+    if (name == QLatin1String("Tipo_automotor") && !code.isEmpty() &&
+        op.field(QStringLiteral("TipoAutolook")).isNull())
+        throw Refused(QStringLiteral("El tipo de automotor %1 no existe.").arg(code));
+}
+
+} // namespace admin

@@ -1,0 +1,81 @@
+// The entry screen as the program builds it: receipts through the program's printer, which
+// without a printer installed writes both copies as PDFs and says where.
+#include "app/ui/Application.h"
+#include "app/ui/TFPrincipal.h"
+#include "fixtures/PartyEntry.h"
+#include "operations/ui/TFNew_Operaciones.h"
+#include "ports/ArchiveTools.h"
+#include "reports/ReportTestSupport.h"
+#include "store/TDModulo.h"
+#include "ui_fixtures/ScreenHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QLineEdit>
+#include <QPrinterInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+using fixtures::choose;
+using fixtures::click;
+using fixtures::typeInto;
+
+TEST(EntryInProgram, WithoutAPrinterBothReceiptsAreWrittenAsPdfsAndTheClerkIsTold) {
+    if (!QPrinterInfo::availablePrinters().isEmpty()) GTEST_SKIP() << "a printer is installed";
+    fixtures::TestDatabase db;
+    QTemporaryDir tmp;
+    store::EngineConfig config{tmp.filePath("engine.ini")};
+    config.addAlias("Korvane", db.dir(), "PARADOX");
+    db.load("TParametros", fixtures::kEntryParameters);
+    db.load("TActividades", fixtures::kActsWithContract);
+    db.load("TTipos_Automotores", "TIPO_AUTOMOTOR,TABLA,DESCRIPCION\n01,1,AUTOMOVIL\n");
+    db.load("TRetenidos", fixtures::kWithheldParties);
+    db.load("TAgentes", "Agente_id,Codigo_actividad,Razon_social,Cuit,Exento_de_minimo\n"
+                        "1,,REGISTRO SECCIONAL 1,20123456786,N\n");
+    ports::BuiltInArchiver tools;
+    app::Application app(tmp.path(), config, tools);
+
+    fixtures::ModalDriver modals;
+    modals.then([&](QWidget& w) {
+        QLineEdit& date = fixtures::control<QLineEdit>(w, "DBEdit1");
+        date.setFocus();
+        date.home(false);
+        QTest::keyClicks(&date, QDate::currentDate().toString("ddMMyyyy"));
+        fixtures::pressEnter(w);
+        choose(w, "DBLookupComboBox1", "Contrato de locacion");
+        choose(w, "DBLookupComboBox2", "AUTOMOVIL");
+        typeInto(w, "DBEdit4", "1000");
+        typeInto(w, "DBEdit19", "100");
+        click(w, "BBParte");
+        click(w, "BitBtn7");
+    });
+    modals.then([&](QWidget& d) {
+        choose(d, "DBLookupComboBox1", "GOMEZ ANA");
+        click(d, "BBPadron");
+    });
+    modals.thenMessageBox(QMessageBox::Ok);
+    modals.thenMessageBox(QMessageBox::Ok);
+    EXPECT_EQ(app.nuevasOperaciones().nuevaOperacion(), QDialog::Accepted);
+    EXPECT_TRUE(modals.done());
+
+    const QDir prints(QDir(db.dir()).filePath("impresiones"));
+    const QStringList pdfs = prints.entryList({"*.pdf"}, QDir::Files, QDir::Name);
+    ASSERT_EQ(pdfs.size(), 2) << pdfs.join(", ").toStdString();
+    ASSERT_EQ(modals.messages.size(), 2u);
+    for (const auto& m : modals.messages) {
+        EXPECT_EQ(m.caption, "Atención");
+        EXPECT_TRUE(m.text.contains("No hay una impresora instalada.")) << m.text.toStdString();
+        EXPECT_TRUE(m.text.contains(prints.path())) << m.text.toStdString();
+    }
+    QStringList copies;
+    for (const QString& f : pdfs)
+        copies << reporttest::collapsed(reporttest::pdfFileText(prints.filePath(f)));
+    EXPECT_TRUE(copies.join("\n").contains("Para el Agente."));
+    EXPECT_TRUE(copies.join("\n").contains("Para el/los Contribuyente/s."));
+    for (const QString& text : copies) {
+        EXPECT_TRUE(text.contains("0000000001")) << text.toStdString();
+        EXPECT_TRUE(text.contains("GOMEZ ANA"));
+    }
+    EXPECT_EQ(app.dataModule().TOperaciones->recordCount(), 1);
+}
