@@ -81,8 +81,9 @@ void type(store::TDModulo& dm, RecordingDialogs& dialogs, const char* field, con
     }
 }
 
-// The entry screen offers only the acts in force at the operation's date and the known vehicle
-// types; a code outside them would silently compute no tax.
+// The entry screen offers only the acts in force at the operation's date, the known vehicle
+// types and the listed brands and models; a code outside them would silently compute a wrong
+// tax.
 void checkOffered(const store::TDModulo& dm, const char* field, const QString& code) {
     const store::Table& op = *dm.TOperaciones_temp;
     const QLatin1String name(field);
@@ -95,6 +96,9 @@ void checkOffered(const store::TDModulo& dm, const char* field, const QString& c
     if (name == QLatin1String("Tipo_automotor") && !code.isEmpty() &&
         op.field(QStringLiteral("TipoAutolook")).isNull())
         throw Refused(QStringLiteral("El tipo de automotor %1 no existe.").arg(code));
+    if (name == QLatin1String("Cod_marca_modelo") && !code.isEmpty() &&
+        op.field(QStringLiteral("CodMarcaModLook")).isNull())
+        throw Refused(QStringLiteral("La marca/modelo %1 no existe.").arg(code));
 }
 
 // The agent's exemption from the minimum, for this run only.
