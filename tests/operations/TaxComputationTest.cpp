@@ -72,6 +72,28 @@ TEST(TaxComputation, MinimumAndTaxFromOneAmountLeaveNoComplement) {
     EXPECT_EQ(e.number("Impuesto_sellosCalc"), 1.57);
 }
 
+TEST(TaxComputation, AnActWhoseRateChangedIsReadFromTheRowInForce) {
+    struct Case {
+        QDate date;
+        const char* description;
+        double rate, minimum, tax;
+        const char* divisible;
+    };
+    const Case cases[] = {{QDate(2024, 12, 10), "Tasa anterior", 1.0, 10.0, 100.0, "N"},
+                          {kToday, "Tasa nueva", 2.0, 20.0, 200.0, "S"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.description);
+        OperationEntry e(kToday);
+        e.begin(c.date, "0000008");
+        e.set("Base_imponible", n(10000));
+        EXPECT_EQ(e.text("Actividad_look").toStdString(), c.description);
+        EXPECT_DOUBLE_EQ(e.number("Alicuota_calc"), c.rate);
+        EXPECT_DOUBLE_EQ(e.number("Minimo_calc"), c.minimum);
+        EXPECT_DOUBLE_EQ(e.number("Impuesto_sellosCalc"), c.tax);
+        EXPECT_EQ(e.text("Divisible_look").toStdString(), c.divisible);
+    }
+}
+
 TEST(TaxComputation, ValuationPathTakesTheTransferredShareWhenItExceedsTheAmount) {
     struct Case {
         double percentage, minimum, complement;
