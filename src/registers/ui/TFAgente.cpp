@@ -4,6 +4,7 @@
 #include "common/ui/FieldLinks.h"
 #include "common/ui/ReportedAction.h"
 #include "common/ui/ScreenControls.h"
+#include "common/ui/Windows1252Validator.h"
 #include "registers/ui/PickLists.h"
 #include "store/Query.h"
 #include "store/TDModulo.h"
@@ -111,6 +112,10 @@ TFAgente::TFAgente(store::TDModulo& dm, QWidget* parent)
     links_->addCombo(*DBComboBox4, QStringLiteral("Localidad_comercial"));
     links_->addCombo(*DBComboBox5, QStringLiteral("Provincia_comercial"));
     links_->addEdit(*DBEdit8, QStringLiteral("Cp_comercial"));
+    for (QLineEdit* e : {DBERazonAgente, DBEdit5, DBEdit7})
+        common::keepToWindows1252(*e, dm.dialogs());
+    for (QComboBox* c : {DBComboBox2, DBComboBox3, DBComboBox4, DBComboBox5})
+        common::keepToWindows1252(*c, dm.dialogs());
 
     connect(DBLookupComboBox1, &QComboBox::activated, this, &TFAgente::activityChosen);
     connect(BitBtn1, &QPushButton::clicked, this, &TFAgente::BitBtn1Click);
