@@ -1,5 +1,6 @@
 #include "app/ui/Application.h"
 #include "app/ui/TFPrincipal.h"
+#include "common/ui/QtSpanish.h"
 #include "store/EngineError.h"
 
 #include <QApplication>
@@ -23,6 +24,10 @@ int main(int argc, char* argv[]) {
     // The name the desktop shows for the program; window captions stay as each screen sets
     // them.
     QApplication::setApplicationName(QStringLiteral("Tramvel"));
+    // Everything the user sees is Spanish, Qt's own dialogs and menus included.
+    if (!common::installQtSpanish(qapp))
+        qWarning("Sin las traducciones de Qt (qt6-translations-l10n): los diálogos estándar "
+                 "se muestran en inglés.");
 
     const ports::BuiltInArchiver archiver;
     std::unique_ptr<app::Application> tramvel;
