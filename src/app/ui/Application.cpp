@@ -4,6 +4,7 @@
 #include "app/ui/TFAtencion.h"
 #include "app/ui/TFMensajes.h"
 #include "app/ui/TFPrincipal.h"
+#include "common/ui/ScreenParts.h"
 #include "operations/OperationRules.h"
 #include "registers/RegisterRules.h"
 #include "registers/ui/TFActividades.h"
@@ -61,6 +62,8 @@ Application::Application(const QString& programDir, store::EngineConfig config,
     auto* actividades = new registers::ui::TFActividades(*dm_, owner);
     principal_->setScreen(QStringLiteral("Informe1"), *actividades);
     //    TQRDetActividades
+    // The main window holds every dialog it opens.
+    common::sizeToHold(*principal_, {agente, contribuyentes, padron, actividades});
     acercaDe_ = new TFAcercaDe(owner);
     principal_->setScreen(QStringLiteral("Acercade1"), *acercaDe_);
     //    TFAnularComprobante, TQRReport_Compro

@@ -4,6 +4,7 @@
 #include "common/ui/FieldLinks.h"
 #include "common/ui/ReportedAction.h"
 #include "common/ui/ScreenControls.h"
+#include "common/ui/ScreenParts.h"
 #include "common/ui/Windows1252Validator.h"
 #include "registers/ui/PickLists.h"
 #include "store/Query.h"
@@ -134,7 +135,10 @@ bool TFAgente::isActiveScreen() const {
 
 void TFAgente::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!event->spontaneous()) FormActivate();
+    if (event->spontaneous()) return;
+    FormActivate();
+    // Once the row is shown, which can change the screen's size.
+    common::centreOnOwner(*this);
 }
 
 // The descriptions of the agent kinds, in the order of their codes.

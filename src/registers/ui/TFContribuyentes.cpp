@@ -4,6 +4,7 @@
 #include "common/ui/FieldLinks.h"
 #include "common/ui/RadioGroupStop.h"
 #include "common/ui/ScreenControls.h"
+#include "common/ui/ScreenParts.h"
 #include "common/ui/Windows1252Validator.h"
 #include "registers/ui/PickLists.h"
 #include "store/TDModulo.h"
@@ -130,7 +131,10 @@ QString TFContribuyentes::documentTypeShown() const {
 
 void TFContribuyentes::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!event->spontaneous()) FormActivate();
+    if (event->spontaneous()) return;
+    FormActivate();
+    // Once the row is shown, which can change the screen's size.
+    common::centreOnOwner(*this);
 }
 
 void TFContribuyentes::showDocumentType() {

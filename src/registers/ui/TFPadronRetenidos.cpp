@@ -2,6 +2,7 @@
 
 #include "common/ui/ReportedAction.h"
 #include "common/ui/ScreenControls.h"
+#include "common/ui/ScreenParts.h"
 #include "registers/RegisterRules.h"
 #include "registers/ui/TFContribuyentes.h"
 #include "store/TDModulo.h"
@@ -43,9 +44,10 @@ TFPadronRetenidos::TFPadronRetenidos(store::TDModulo& dm, TFContribuyentes& part
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->verticalHeader()->hide();
-    DBGrid1->setColumnWidth(0, 260);
-    DBGrid1->setColumnWidth(3, 220);
-    DBGrid1->setMinimumSize(860, 320);
+    // Name, type, number (eleven digits), address, locality, postal code: within an 800-pixel
+    // screen; a longer text is elided in its cell and the columns can be widened.
+    common::fitColumns(*DBGrid1, {200, 0, 90, 160, 120, 0});
+    DBGrid1->setMinimumHeight(320);
 
     BNuevo = common::makeButton(this, "BNuevo", QStringLiteral("&Nuevo"),
                                 QStringLiteral("Ingresa Nueva Persona Retenida"));
@@ -75,7 +77,10 @@ TFPadronRetenidos::TFPadronRetenidos(store::TDModulo& dm, TFContribuyentes& part
 
 void TFPadronRetenidos::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!event->spontaneous()) FormActivate();
+    if (event->spontaneous()) return;
+    FormActivate();
+    // Once the row is shown, which can change the screen's size.
+    common::centreOnOwner(*this);
 }
 
 void TFPadronRetenidos::enableRowButtons(bool on) {
