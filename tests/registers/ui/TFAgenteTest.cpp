@@ -188,12 +188,6 @@ TEST(TFAgente, ShortCuitIsRefusedAndTheFieldKeepsItsValue) {
     EXPECT_TRUE(modals.done());
 }
 
-// Types into the control that has the focus, key by key.
-void typeHere(const QString& text) {
-    for (const QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, focused(), Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
-
 TEST(TFAgente, KeyboardAloneFromTheNameToGuardar) {
     AgentMenu m(Agent::None);
     ModalDriver modals;
@@ -216,7 +210,7 @@ TEST(TFAgente, KeyboardAloneFromTheNameToGuardar) {
             if (text.isEmpty())
                 QTest::keyClick(focused(), Qt::Key_Down); // the next kind of agent
             else
-                typeHere(text);
+                fixtures::typeHere(text);
             fixtures::pressEnter(w);
         }
         ASSERT_EQ(focused()->objectName(), QStringLiteral("BitBtn1"));

@@ -281,12 +281,6 @@ TEST(TFContribuyentes, EnterMovesToTheNextControl) {
     });
 }
 
-// Types into the control that has the focus, key by key.
-void typeHere(const QString& text) {
-    for (const QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, focused(), Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
-
 QString focusedName() {
     return focused() ? focused()->objectName() : QString();
 }
@@ -307,7 +301,7 @@ TEST(TFContribuyentes, KeyboardAloneFromTheNameToAceptarOnEveryOpening) {
             };
             for (const auto& [name, text] : steps) {
                 ASSERT_EQ(focusedName(), QLatin1String(name));
-                typeHere(text);
+                fixtures::typeHere(text);
                 fixtures::pressEnter(w);
             }
             // The document group is one stop, at its checked item; the arrows choose.
@@ -317,7 +311,7 @@ TEST(TFContribuyentes, KeyboardAloneFromTheNameToAceptarOnEveryOpening) {
             EXPECT_TRUE(control<QRadioButton>(w, "DBRadioGroup1_D").isChecked());
             fixtures::pressEnter(w);
             ASSERT_EQ(focusedName(), QStringLiteral("DBEdit2"));
-            typeHere(QString::fromLatin1(number));
+            fixtures::typeHere(QString::fromLatin1(number));
             fixtures::pressEnter(w);
             ASSERT_EQ(focusedName(), QStringLiteral("BitBtn2"));
             QTest::keyClick(focused(), Qt::Key_Space);
