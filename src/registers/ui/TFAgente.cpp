@@ -60,6 +60,10 @@ TFAgente::TFAgente(store::TDModulo& dm, QWidget* parent)
     common::applyMask(*DBECuitAgente, QStringLiteral("99999999999;0;_"));
     DBLookupComboBox1 = new QComboBox(agente);
     DBLookupComboBox1->setObjectName(QStringLiteral("DBLookupComboBox1"));
+    // The screen keeps its size whatever the kinds of agent are called (the main window is
+    // sized to hold it); a long one shows whole in the open list.
+    DBLookupComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    DBLookupComboBox1->setMinimumContentsLength(30);
     auto* agenteGrid = new QGridLayout(agente);
     common::addLabelledRow(*agenteGrid, agente, "Apellido y Nombre:", DBERazonAgente);
     common::addLabelledRow(*agenteGrid, agente, "C.U.I.T. :", DBECuitAgente);
