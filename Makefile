@@ -4,7 +4,8 @@ PACKAGES := build-essential cmake ninja-build pkg-config git \
 	qt6-base-dev qt6-base-dev-tools libqt6core6 libqt6gui6 libqt6widgets6 libqt6printsupport6 \
 	sqlcipher libssl-dev libzip-dev zlib1g-dev \
 	libgtest-dev libgmock-dev googletest libbenchmark-dev \
-	poppler-utils fonts-dejavu-core fonts-dejavu-extra fontconfig xvfb xauth
+	poppler-utils fonts-dejavu-core fonts-dejavu-extra fontconfig xvfb xauth \
+	qt6-translations-l10n
 
 .PHONY: deps build run test bench clean
 

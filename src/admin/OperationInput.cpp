@@ -81,6 +81,9 @@ void checkOffered(const store::TDModulo& dm, const char* field, const QString& c
     if (name == QLatin1String("Tipo_automotor") && !code.isEmpty() &&
         op.field(QStringLiteral("TipoAutolook")).isNull())
         throw Refused(QStringLiteral("El tipo de automotor %1 no existe.").arg(code));
+    if (name == QLatin1String("Cod_marca_modelo") && !code.isEmpty() &&
+        op.field(QStringLiteral("CodMarcaModLook")).isNull())
+        throw Refused(QStringLiteral("La marca/modelo %1 no existe.").arg(code));
 }
 
 } // namespace admin

@@ -1,6 +1,7 @@
 #include "app/ui/Application.h"
 #include "app/ui/TFPrincipal.h"
 #include "shell/LogFile.h"
+#include "common/ui/QtSpanish.h"
 #include "store/EngineError.h"
 
 #include <QApplication>
@@ -25,6 +26,10 @@ int main(int argc, char* argv[]) {
     // them.
     QApplication::setApplicationName(QStringLiteral("Tramvel"));
     shell::installLogFile();
+    // Everything the user sees is Spanish, Qt's own dialogs and menus included.
+    if (!common::installQtSpanish(qapp))
+        qWarning("Sin las traducciones de Qt (qt6-translations-l10n): los diálogos estándar "
+                 "se muestran en inglés.");
 
     const ports::BuiltInArchiver archiver;
     std::unique_ptr<app::Application> tramvel;

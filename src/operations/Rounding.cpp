@@ -5,9 +5,10 @@
 
 namespace operations {
 
-double Redondear_centavos(long double x) {
-    const long double whole = std::trunc(x);
-    const long double cents = (x - whole) * 100.0L;
+double Redondear_centavos(double x) {
+    const long double held = x;
+    const long double whole = std::trunc(held);
+    const long double cents = (held - whole) * 100.0L;
     // nearbyint follows the rounding mode, which is to-nearest-even unless someone changed it.
     const int saved = std::fegetround();
     std::fesetround(FE_TONEAREST);

@@ -72,19 +72,20 @@ void OperationRules::TOperaciones_tempCalcFields(Table& t) {
     setNum(t, "Minimo_calc", minimo);
 
     const double alicuota = num(t, "Alicuota_look");
-    double tax = Redondear_centavos(ld(num(t, "Base_imponible")) * (ld(alicuota) / 100));
+    const double product = ld(num(t, "Base_imponible")) * (ld(alicuota) / 100);
+    double tax = Redondear_centavos(product);
     setNum(t, "Alicuota_calc", alicuota);
-    const double complemento =
-        ld(minimo) - ld(tax) > 0 ? Redondear_centavos(ld(minimo) - ld(tax)) : 0.0;
+    const double shortfall = ld(minimo) - ld(tax);
+    const double complemento = shortfall > 0 ? Redondear_centavos(shortfall) : 0.0;
     setNum(t, "Comple_min_Calc", complemento);
-    tax = Redondear_centavos(ld(complemento) + ld(tax));
+    const double completed = ld(complemento) + ld(tax);
+    tax = Redondear_centavos(completed);
     setNum(t, "Impuesto_sellosCalc", tax);
 
     distributeShares(t, tax);
     lateAmounts(t, tax);
-    setNum(
-        t, "Total_retenido",
-        Redondear_centavos(ld(num(t, "Rec_x_mora_calc")) + (ld(num(t, "Interes_calc")) + ld(tax))));
+    const double total = ld(num(t, "Rec_x_mora_calc")) + (ld(num(t, "Interes_calc")) + ld(tax));
+    setNum(t, "Total_retenido", Redondear_centavos(total));
 }
 
 // The minimum before the vehicle is considered: the typed one for activities with a manual
@@ -109,8 +110,9 @@ double OperationRules::tablePathMinimum(Table& t) {
     double minimo = 0.0;
     if (!q.isEmpty()) {
         const long double impuesto = ld(q.value(QStringLiteral("impuesto")).asFloat());
-        minimo = Redondear_centavos((ld(num(t, "Porcentaje_transferencia")) / 100) *
-                                    (impuesto * ld(dm_.parametros.PORCENTAJE_MINIMO_LEGAL)));
+        const double share = (ld(num(t, "Porcentaje_transferencia")) / 100) *
+                             (impuesto * ld(dm_.parametros.PORCENTAJE_MINIMO_LEGAL));
+        minimo = Redondear_centavos(share);
     }
     const double look = num(t, "Minimo_look");
     return look > minimo ? look : minimo;
@@ -145,12 +147,14 @@ double OperationRules::valuationPathMinimum(Table& t, double minimo) {
                 ports::Dialogs::Buttons::Ok);
             dm_.Aviso_avaluo_pendiente = false;
         }
-        minimo = Redondear_centavos((alicuota * base) / 100);
+        const double onAmount = (alicuota * base) / 100;
+        minimo = Redondear_centavos(onAmount);
     } else {
         const double valor = q.value(QStringLiteral("valor")).asFloat();
         setNum(t, "Impu_x_Avaluo_Calc", valor);
         const long double share = (ld(num(t, "Porcentaje_transferencia")) * ld(valor)) / 100;
-        minimo = Redondear_centavos((alicuota * (share > base ? share : base)) / 100);
+        const double onLarger = (alicuota * (share > base ? share : base)) / 100;
+        minimo = Redondear_centavos(onLarger);
     }
     const double look = num(t, "Minimo_look");
     if (look > minimo) minimo = look;
@@ -163,11 +167,13 @@ void OperationRules::distributeShares(Table& t, double tax) {
     const Value id = t.field(QStringLiteral("Operacion_id")).value();
     store::Query& q = reopen(dm_.statements.QIntervinientes, {{"P_operacion_id", id}});
     const std::int64_t n = q.value(QStringLiteral("Cantidad")).asInt();
+    // A divisible act leaves one share with the agent.
+    const std::int64_t shares = isYes(t, "Divisible_look") ? n + 1 : n;
     double share = 0.0;
-    if (isYes(t, "Divisible_look"))
-        share = Redondear_centavos(ld(tax) / static_cast<long double>(n + 1));
-    else if (n > 0)
-        share = Redondear_centavos(ld(tax) / static_cast<long double>(n));
+    if (shares > 0) {
+        const double quotient = ld(tax) / static_cast<long double>(shares);
+        share = Redondear_centavos(quotient);
+    }
     setNum(t, "Impuesto_x_parteCalc", share);
     store::Query& update = dm_.statements.QUpdate_Imp_x_parte;
     update.setParam(QStringLiteral("p_impuesto"), Value(share));
@@ -190,12 +196,14 @@ void OperationRules::lateAmounts(Table& t, double tax) {
     const QString atUpdate = currencyAt(update);
     const QString atDue = currencyAt(due);
     const Amount c = Convertir_moneda_actualizada(dm_, atDue, atUpdate, due, 1.0, update);
-    if (c.ok())
-        setNum(t, "Interes_calc", Redondear_centavos(ld(tax) * ld(c.value) - ld(tax)));
-    else
+    if (c.ok()) {
+        const double interest = ld(tax) * ld(c.value) - ld(tax);
+        setNum(t, "Interes_calc", Redondear_centavos(interest));
+    } else {
         computationError_ = c.error;
-    setNum(t, "Rec_x_mora_calc",
-           Redondear_centavos(ld(Calcular_recargo_mora(dm_, update, due, tax))));
+    }
+    const double surcharge = Calcular_recargo_mora(dm_, update, due, tax);
+    setNum(t, "Rec_x_mora_calc", Redondear_centavos(surcharge));
 }
 
 void OperationRules::TOperaciones_tempBeforePost(Table& t) {

@@ -98,7 +98,14 @@ TQRReport_Compro::TQRReport_Compro(store::TDModulo& dm)
         &ib.namedLabel(block, QStringLiteral("QRLDESC_TIPO_AUTOMOTOR"), QRectF(30, 11, 73, 5),
                        QStringLiteral("QRLDESC_TIPO_AUTOMOTOR"), normal);
     addCaptioned(ib, block, rep, 9, {{105, 11, 27, "Chapa Patente:", 58, "patente", false}});
-    addCaptioned(ib, block, marca, 9, {{0, 16.5, 30, "Marca/Modelo:", 160, "descripcion", false}});
+    ib.label(block, QRectF(0, 16.5, 30, 5), QStringLiteral("Marca/Modelo:"), normal);
+    // The operation block can grow: long descriptions take more lines rather than run on.
+    DataText& brandModel =
+        ib.data(block, QRectF(30, 16.5, 160, 5), marca, QStringLiteral("descripcion"), normal);
+    for (TextItem* grows : std::initializer_list<TextItem*>{QRLDESC_TIPO_AUTOMOTOR, &brandModel}) {
+        grows->wordWrap = true;
+        grows->stretch = true;
+    }
     addCaptioned(ib, block, rep, 9,
                  {{0, 22, 30, "Año Fabricación:", 20, "ANIO_FABRICACION", false},
                   {105, 22, 27, "Peso:", 30, "PESO", false}});
@@ -134,8 +141,8 @@ TQRReport_Compro::TQRReport_Compro(store::TDModulo& dm)
             if (!a.caption) continue;
             const double x = col * 64.0;
             const double y = 36 + row * 5.5;
-            ib.label(block, QRectF(x, y, 37, 5), QString::fromUtf8(a.caption), small);
-            ib.data(block, QRectF(x + 37, y, 25, 5), rep, QString::fromLatin1(a.field),
+            ib.label(block, QRectF(x, y, 38.5, 5), QString::fromUtf8(a.caption), small);
+            ib.data(block, QRectF(x + 38.5, y, 23.5, 5), rep, QString::fromLatin1(a.field),
                     textStyle(8.5, a.bold, Qt::AlignRight), QString::fromLatin1(a.mask));
         }
     ib.label(block, QRectF(0, 55, 60, 5), QStringLiteral("Partes Intervinientes"), heading);
@@ -150,7 +157,10 @@ TQRReport_Compro::TQRReport_Compro(store::TDModulo& dm)
     party.beforePrint = [&rep](Band&, bool& printBand) {
         printBand = rep.value(QStringLiteral("ORDEN")).asInt() == 2;
     };
-    ib.data(party, QRectF(2, 0.25, 106, 5), rep, QStringLiteral("RAZON_SOCIAL"), normal);
+    DataText& partyName =
+        ib.data(party, QRectF(2, 0.25, 106, 5), rep, QStringLiteral("RAZON_SOCIAL"), normal);
+    partyName.wordWrap = true;
+    partyName.stretch = true;
     ib.data(party, QRectF(110, 0.25, 40, 5), rep, QStringLiteral("TIPO_DOC"),
             textStyle(9, false, Qt::AlignHCenter));
     ib.data(party, QRectF(152, 0.25, 38, 5), rep, QStringLiteral("CUIT"), normal);

@@ -24,6 +24,7 @@ const std::map<QString, QByteArray> kTables = {
                      "0000001,Ejemplo,1.5,50,N,N,200001,,O\n"
                      "0000002,Avaluo,1,0,S,N,200001,,A\n"
                      "0000003,Mora,2,0,N,N,200001,,O\n"},
+    {"TMarcas_Modelos", "COD_MARCA_MOD,DESCRIPCION\nFIA-PAL,FIAT PALIO\n"},
     {"TAvaluos_automotores", "MARCA_MODELO,ANIO_FABRICACION,VALOR,ANIO_AVALUO\n"
                              "FIA-PAL,2022,150000,2026\n"},
     {"TCotizaciones_monedas", "moneda,fecha_desde,COTIZACION\n$,01/01/1992,1\n"},
@@ -145,6 +146,9 @@ TEST_F(Calcular, ARefusedValueEndsWithItsMessage) {
         {{"--porcentaje", "50", "--actividad", "0000009"},
          "La actividad 0000009 no está vigente al 15/06/2026."},
         {{"--porcentaje", "50", "--tipo", "99"}, "El tipo de automotor 99 no existe."},
+        {{"--porcentaje", "50", "--tipo", "01", "--anio-fabricacion", "2022", "--marca-modelo",
+          "FIA-UNO"},
+         "La marca/modelo FIA-UNO no existe."},
     };
     const QByteArray before = digest();
     for (const Case& c : cases) {

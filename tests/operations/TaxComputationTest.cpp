@@ -46,6 +46,54 @@ TEST(TaxComputation, WithoutVehicleTheTaxIsTheRateOrTheMinimum) {
     }
 }
 
+TEST(TaxComputation, AmountsAtTheHalfCentRoundAsTheDoubleHeld) {
+    // 1.5 % of 505 is just below 7.575 in extended precision and just above it as a double.
+    OperationEntry e(kToday);
+    e.begin(kToday, "0000007");
+    e.set("Base_imponible", n(505));
+    EXPECT_EQ(e.number("Impuesto_sellosCalc"), 7.58);
+    EXPECT_EQ(e.number("Total_retenido"), 7.58);
+}
+
+TEST(TaxComputation, MinimumAndTaxFromOneAmountLeaveNoComplement) {
+    // Without a valuation the minimum is the rate on the amount, formed in another order than
+    // the tax: for 1.5 % of 105 one extended result lies above 1.575 and the other below, but
+    // both are held in the same double, so neither a cent of complement appears.
+    OperationEntry e(kToday);
+    e.begin(kToday, "0000007");
+    e.set("Tipo_automotor", s("01"));
+    e.set("Anio_fabricacion", i(2021));
+    e.dialogs.expect("Atención", QString::fromUtf8(kSinAvaluo));
+    e.set("Cod_marca_modelo", s("FIA-PAL"));
+    e.set("Base_imponible", n(105));
+    e.set("Porcentaje_transferencia", n(100));
+    EXPECT_EQ(e.number("Minimo_calc"), 1.57);
+    EXPECT_EQ(e.number("Comple_min_Calc"), 0.0);
+    EXPECT_EQ(e.number("Impuesto_sellosCalc"), 1.57);
+}
+
+TEST(TaxComputation, AnActWhoseRateChangedIsReadFromTheRowInForce) {
+    struct Case {
+        QDate date;
+        const char* description;
+        double rate, minimum, tax;
+        const char* divisible;
+    };
+    const Case cases[] = {{QDate(2024, 12, 10), "Tasa anterior", 1.0, 10.0, 100.0, "N"},
+                          {kToday, "Tasa nueva", 2.0, 20.0, 200.0, "S"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.description);
+        OperationEntry e(kToday);
+        e.begin(c.date, "0000008");
+        e.set("Base_imponible", n(10000));
+        EXPECT_EQ(e.text("Actividad_look").toStdString(), c.description);
+        EXPECT_DOUBLE_EQ(e.number("Alicuota_calc"), c.rate);
+        EXPECT_DOUBLE_EQ(e.number("Minimo_calc"), c.minimum);
+        EXPECT_DOUBLE_EQ(e.number("Impuesto_sellosCalc"), c.tax);
+        EXPECT_EQ(e.text("Divisible_look").toStdString(), c.divisible);
+    }
+}
+
 TEST(TaxComputation, ValuationPathTakesTheTransferredShareWhenItExceedsTheAmount) {
     struct Case {
         double percentage, minimum, complement;

@@ -14,6 +14,9 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -110,24 +113,60 @@ TEST(ActivitiesReport, ThePreviewPagesZoomsAndSavesAsPdf) {
         const auto button = [window](const char* name) {
             return window->findChild<QPushButton*>(name);
         };
-        seen << label("LblPagina") << label("LblZoom");
+        seen << label("LblPagina");
         seen << QString::number(button("BtnAnterior")->isEnabled());
         button("BtnSiguiente")->click();
         seen << label("LblPagina") << QString::number(button("BtnSiguiente")->isEnabled());
+        // It opens at page width; the next step up is a whole one.
+        const double fitted = window->zoom();
         button("BtnAcercar")->click();
-        seen << label("LblZoom");
+        seen << QString::number(window->zoom() > fitted) << label("LblZoom");
         button("BtnPrimera")->click();
         seen << label("LblPagina");
         seen << QString::number(window->saveAs(saved));
         button("BtnCerrar")->click();
     });
     reports::previewActividades(dm, nullptr);
-    EXPECT_EQ(seen, QStringList({"Página 1 de 2", "100 %", "0", "Página 2 de 2", "0", "125 %",
+    ASSERT_EQ(seen.size(), 8);
+    // The step above the fitted width, shown as a percentage.
+    const QString zoomAfter = seen[5];
+    EXPECT_TRUE(QStringList({"50 %", "75 %", "100 %", "125 %", "150 %"}).contains(zoomAfter));
+    EXPECT_EQ(seen, QStringList({"Página 1 de 2", "0", "Página 2 de 2", "0", "1", zoomAfter,
                                  "Página 1 de 2", "1"}));
     const QStringList pages = pdfPages(reporttest::pdfFileText(saved));
     ASSERT_EQ(pages.size(), 2);
     EXPECT_TRUE(pages[1].contains("Página N°: 2"));
     EXPECT_TRUE(pages[1].contains("0000060"));
+}
+
+TEST(ActivitiesReport, ThePreviewFitsTheScreenAndOpensAtPageWidth) {
+    // The offscreen screen is a small one (800 x 600).
+    fixtures::TestModule m;
+    m.db.load("TActividades", manyActs(3));
+    store::TDModulo& dm = m.create();
+    QRect area, window;
+    int pageWidth = 0, viewportWidth = 0;
+    bool horizontalBar = true;
+    QTimer::singleShot(0, [&] {
+        auto* preview = qobject_cast<reports::PreviewWindow*>(QApplication::activeModalWidget());
+        if (!preview) return;
+        QCoreApplication::processEvents(); // the layout settles
+        area = preview->screen()->availableGeometry();
+        window = preview->frameGeometry();
+        auto* scroll = preview->findChild<QScrollArea*>("ScrollPagina");
+        pageWidth = scroll->widget()->width();
+        viewportWidth = scroll->viewport()->width();
+        horizontalBar = scroll->horizontalScrollBar()->maximum() > 0; // nothing to scroll sideways
+        preview->findChild<QPushButton*>("BtnCerrar")->click();
+    });
+    reports::previewActividades(dm, nullptr);
+    ASSERT_TRUE(area.isValid());
+    EXPECT_TRUE(area.contains(window)) << window.width() << "x" << window.height() << " in "
+                                       << area.width() << "x" << area.height();
+    EXPECT_GE(window.height(), area.height() * 9 / 10);
+    EXPECT_LE(pageWidth, viewportWidth);
+    EXPECT_GE(pageWidth, viewportWidth * 9 / 10);
+    EXPECT_FALSE(horizontalBar);
 }
 
 TEST(ActivitiesReport, APreviewOverAClosedTableIsToldInSpanish) {

@@ -49,6 +49,12 @@ void typeInto(const QObject& root, const QString& name, const QString& text) {
     QTest::keyClicks(&w, text);
 }
 
+void typeHere(const QString& text) {
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, QString(c),
+                            Qt::NoModifier);
+}
+
 void choose(const QObject& root, const QString& comboName, const QString& entry) {
     auto& combo = control<QComboBox>(root, comboName);
     combo.setFocus();

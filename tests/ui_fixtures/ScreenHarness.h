@@ -76,6 +76,9 @@ template <class T = QWidget> T& control(const QObject& root, const QString& name
 void click(const QObject& root, const QString& name);
 // Gives the named control the focus and types `text` into it, key by key.
 void typeInto(const QObject& root, const QString& name, const QString& text);
+// Types `text` key by key into the control that has the focus, any letter included (Ñ, accents,
+// characters outside Latin-1), as a keyboard would.
+void typeHere(const QString& text);
 // Gives the named combo box the focus and picks the entry shown as `entry`, as the user's
 // choice does (activated is emitted); fails when there is no such entry.
 void choose(const QObject& root, const QString& comboName, const QString& entry);

@@ -9,6 +9,7 @@
 #include "declarations/ui/TFDeclaraciones_Mensuales.h"
 #include "maintenance/ui/TFCopia_Respaldo.h"
 #include "maintenance/ui/TFRecuperar_Backup.h"
+#include "common/ui/ScreenParts.h"
 #include "operations/OperationRules.h"
 #include "operations/PartyRules.h"
 #include "operations/ui/TFNew_Operaciones.h"
@@ -85,6 +86,8 @@ Application::Application(const QString& programDir, store::EngineConfig config,
     auto* actividades = new registers::ui::TFActividades(*dm_, owner);
     principal_->setScreen(QStringLiteral("Informe1"), *actividades);
     //    TQRDetActividades
+    // The main window holds every dialog it opens.
+    common::sizeToHold(*principal_, {agente, contribuyentes, padron, actividades});
     acercaDe_ = new TFAcercaDe(owner);
     principal_->setScreen(QStringLiteral("Acercade1"), *acercaDe_);
     //    TFAnularComprobante, TQRReport_Compro

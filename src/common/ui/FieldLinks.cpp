@@ -2,11 +2,13 @@
 
 #include "common/ui/ReportedAction.h"
 #include "ports/Dialogs.h"
+#include "store/Formats.h"
 #include "store/Table.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTimer>
 
@@ -34,12 +36,68 @@ int maskDigits(const QString& editMask) {
     return n;
 }
 
+namespace {
+
+// A masked edit places its cursor after the last position, blanks included, when its text is
+// set or it gets the focus other than by Tab; typing there would go nowhere. Before a key is
+// typed, a cursor past what was typed goes back to just after it.
+class MaskedTyping : public QObject {
+public:
+    explicit MaskedTyping(QLineEdit& edit) : QObject(&edit), edit_(edit) {
+        edit.installEventFilter(this);
+    }
+    // The edit's text with nothing typed (literals and blanks) and the blank character.
+    void setEmpty(const QString& text, QChar blank) {
+        empty_ = text;
+        blank_ = blank;
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->text().isEmpty() || !key->text()[0].isPrint() || edit_.hasSelectedText())
+            return false;
+        const int end = typedEnd();
+        if (edit_.cursorPosition() > end) edit_.setCursorPosition(end);
+        return false;
+    }
+
+private:
+    int typedEnd() const {
+        const QString shown = edit_.displayText();
+        int end = -1;
+        for (int i = 0; i < shown.size() && i < empty_.size(); ++i)
+            if (shown[i] != empty_[i]) end = i;
+        if (end >= 0) return end + 1;
+        // Nothing typed: the first position to type.
+        const int first = static_cast<int>(empty_.indexOf(blank_));
+        return first < 0 ? 0 : first;
+    }
+
+    QLineEdit& edit_;
+    QString empty_;
+    QChar blank_;
+};
+
+} // namespace
+
 void applyMask(QLineEdit& edit, const QString& editMask) {
-    const int digits = maskDigits(editMask);
     delete edit.validator();
-    edit.setValidator(new DigitsValidator(digits, &edit));
-    edit.setMaxLength(digits);
+    edit.setValidator(nullptr);
+    // The edit shows the mask's blank character in every position not typed yet, and its
+    // text() leaves the blanks out.
+    const QString text = edit.text();
+    const auto mask = store::formats::EditMask::parse(editMask);
+    edit.setInputMask(mask.qtInputMask());
     edit.setProperty("editMask", editMask);
+    MaskedTyping* typing = nullptr;
+    for (QObject* child : edit.children())
+        if (auto* t = dynamic_cast<MaskedTyping*>(child)) typing = t;
+    if (!typing) typing = new MaskedTyping(edit);
+    edit.clear();
+    typing->setEmpty(edit.displayText(), mask.blank());
+    edit.setText(text);
 }
 
 FieldLinks::FieldLinks(store::Table& table, ports::Dialogs& dialogs, QObject* parent)

@@ -40,8 +40,9 @@ private:
 
 // The number of digit positions of an edit mask ("99999999999;0;_" has eleven).
 int maskDigits(const QString& editMask);
-// Puts the mask on a line edit: digits only, at most the mask's positions; the mask text is
-// kept in the edit's "editMask" property.
+// Puts the mask on a line edit: a character only where the mask has a position for it, and
+// the mask's blank character ("_") shown in each position not typed; the mask text is kept in
+// the edit's "editMask" property.
 void applyMask(QLineEdit& edit, const QString& editMask);
 
 // Links the controls of a screen to the fields of one table, as data-aware controls do: each

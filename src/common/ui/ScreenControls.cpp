@@ -8,7 +8,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
+
+#include <algorithm>
 
 namespace common {
 
@@ -75,6 +78,25 @@ void addLabelledRow(QGridLayout& grid, QWidget* parent, const char* label, QWidg
     l->setBuddy(control);
     grid.addWidget(l, row, 0);
     grid.addWidget(control, row, 1);
+}
+
+void fitColumns(QTableWidget& grid, std::initializer_list<int> minimumWidths) {
+    QHeaderView& header = *grid.horizontalHeader();
+    header.setStretchLastSection(true);
+    int total = 0;
+    int column = 0;
+    for (const int minimum : minimumWidths) {
+        if (column >= grid.columnCount()) break;
+        const int width = std::max(minimum, header.sectionSizeHint(column));
+        grid.setColumnWidth(column, width);
+        total += width;
+        ++column;
+    }
+    for (; column < grid.columnCount(); ++column)
+        total += header.sectionSizeHint(column);
+    grid.setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    grid.setMinimumWidth(total + 2 * grid.frameWidth() +
+                         grid.verticalScrollBar()->sizeHint().width());
 }
 
 } // namespace common

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <initializer_list>
+
 class QComboBox;
 class QGridLayout;
 class QLineEdit;
@@ -30,5 +32,10 @@ void fillPickList(QComboBox& combo, const QStringList& entries);
 QComboBox* makePickList(QWidget* parent, const char* name, const QStringList& entries);
 // A new last row of `grid`: the label, whose shortcut goes to `control`, then the control.
 void addLabelledRow(QGridLayout& grid, QWidget* parent, const char* label, QWidget* control);
+
+// Sizes the columns of a read-only grid: each at least its given width and never narrower than
+// its title; the grid is made wide enough for all of them and a vertical scroll bar, so that
+// no title is cut and no horizontal scroll bar shows.
+void fitColumns(QTableWidget& grid, std::initializer_list<int> minimumWidths);
 
 } // namespace common

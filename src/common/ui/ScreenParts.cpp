@@ -2,12 +2,16 @@
 
 #include <QDialog>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace common {
 
@@ -81,6 +85,48 @@ void warningLayout(QDialog& dialog, QLayout* messages,
 HideAfter::~HideAfter() {
     for (QWidget* w : widgets_)
         w->hide();
+}
+
+namespace {
+
+QRect availableArea(const QWidget& w) {
+    const QScreen* screen = w.screen() ? w.screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+} // namespace
+
+void centreOnOwner(QWidget& dialog) {
+    dialog.adjustSize();
+    const QWidget* owner = dialog.parentWidget() ? dialog.parentWidget()->window() : nullptr;
+    const QRect area = availableArea(dialog);
+    const QPoint centre =
+        owner && owner->isVisible() ? owner->frameGeometry().center() : area.center();
+    QRect frame = dialog.frameGeometry();
+    frame.moveCenter(centre);
+    if (area.isValid()) {
+        frame.moveRight(std::min(frame.right(), area.right()));
+        frame.moveBottom(std::min(frame.bottom(), area.bottom()));
+        frame.moveLeft(std::max(frame.left(), area.left()));
+        frame.moveTop(std::max(frame.top(), area.top()));
+    }
+    dialog.move(frame.topLeft());
+}
+
+void sizeToHold(QWidget& window, std::initializer_list<QWidget*> dialogs) {
+    QSize size = window.size();
+    // Room for the dialogs' own title bars and borders.
+    const QSize frame(16, 48);
+    for (QWidget* d : dialogs)
+        size = size.expandedTo(d->sizeHint() + frame);
+    const QRect area = availableArea(window);
+    if (area.isValid()) size = size.boundedTo(area.size() - QSize(0, 32));
+    window.resize(size);
+    if (area.isValid()) {
+        QRect frameRect = window.frameGeometry();
+        frameRect.moveCenter(area.center());
+        window.move(frameRect.topLeft());
+    }
 }
 
 } // namespace common

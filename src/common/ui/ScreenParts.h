@@ -29,6 +29,15 @@ QPushButton* closingButton(QDialog& dialog, const QString& objectName, const QSt
 // messages, the buttons centred below, and a size that follows the one panel shown.
 void warningLayout(QDialog& dialog, QLayout* messages, std::initializer_list<QPushButton*> buttons);
 
+// Centres a dialog on its owner window (on the screen when it has none), kept inside the
+// screen's available area. Call it when the dialog shows, once its layout has set its size:
+// before the first showing the window system may place it by a size it no longer has.
+void centreOnOwner(QWidget& dialog);
+
+// Grows `window` so that each of `dialogs`, at its own size, fits inside it, within the
+// available area of the window's screen, and centres it there.
+void sizeToHold(QWidget& window, std::initializer_list<QWidget*> dialogs);
+
 // Hides the panels it was given when the screen has closed, however it closed, so the next
 // caller finds every panel hidden.
 class HideAfter {

@@ -1,6 +1,7 @@
 #include "registers/ui/TFActividades.h"
 
 #include "common/ui/ScreenControls.h"
+#include "common/ui/ScreenParts.h"
 #include "reports/ui/Previews.h"
 #include "store/TDModulo.h"
 
@@ -114,7 +115,10 @@ TFActividades::TFActividades(store::TDModulo& dm, QWidget* parent) : QDialog(par
 
 void TFActividades::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!event->spontaneous()) FormActivate();
+    if (event->spontaneous()) return;
+    FormActivate();
+    // Once the row is shown, which can change the screen's size.
+    common::centreOnOwner(*this);
 }
 
 int TFActividades::firstRowShown() const {

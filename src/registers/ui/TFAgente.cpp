@@ -4,6 +4,8 @@
 #include "common/ui/FieldLinks.h"
 #include "common/ui/ReportedAction.h"
 #include "common/ui/ScreenControls.h"
+#include "common/ui/ScreenParts.h"
+#include "common/ui/Windows1252Validator.h"
 #include "registers/ui/PickLists.h"
 #include "store/Query.h"
 #include "store/TDModulo.h"
@@ -58,6 +60,10 @@ TFAgente::TFAgente(store::TDModulo& dm, QWidget* parent)
     common::applyMask(*DBECuitAgente, QStringLiteral("99999999999;0;_"));
     DBLookupComboBox1 = new QComboBox(agente);
     DBLookupComboBox1->setObjectName(QStringLiteral("DBLookupComboBox1"));
+    // The screen keeps its size whatever the kinds of agent are called (the main window is
+    // sized to hold it); a long one shows whole in the open list.
+    DBLookupComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    DBLookupComboBox1->setMinimumContentsLength(30);
     auto* agenteGrid = new QGridLayout(agente);
     common::addLabelledRow(*agenteGrid, agente, "Apellido y Nombre:", DBERazonAgente);
     common::addLabelledRow(*agenteGrid, agente, "C.U.I.T. :", DBECuitAgente);
@@ -111,6 +117,10 @@ TFAgente::TFAgente(store::TDModulo& dm, QWidget* parent)
     links_->addCombo(*DBComboBox4, QStringLiteral("Localidad_comercial"));
     links_->addCombo(*DBComboBox5, QStringLiteral("Provincia_comercial"));
     links_->addEdit(*DBEdit8, QStringLiteral("Cp_comercial"));
+    for (QLineEdit* e : {DBERazonAgente, DBEdit5, DBEdit7})
+        common::keepToWindows1252(*e, dm.dialogs());
+    for (QComboBox* c : {DBComboBox2, DBComboBox3, DBComboBox4, DBComboBox5})
+        common::keepToWindows1252(*c, dm.dialogs());
 
     connect(DBLookupComboBox1, &QComboBox::activated, this, &TFAgente::activityChosen);
     connect(BitBtn1, &QPushButton::clicked, this, &TFAgente::BitBtn1Click);
@@ -129,7 +139,10 @@ bool TFAgente::isActiveScreen() const {
 
 void TFAgente::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!event->spontaneous()) FormActivate();
+    if (event->spontaneous()) return;
+    FormActivate();
+    // Once the row is shown, which can change the screen's size.
+    common::centreOnOwner(*this);
 }
 
 // The descriptions of the agent kinds, in the order of their codes.

@@ -2,7 +2,10 @@
 
 #include "common/ui/EnterAsTab.h"
 #include "common/ui/FieldLinks.h"
+#include "common/ui/RadioGroupStop.h"
 #include "common/ui/ScreenControls.h"
+#include "common/ui/ScreenParts.h"
+#include "common/ui/Windows1252Validator.h"
 #include "registers/ui/PickLists.h"
 #include "store/TDModulo.h"
 
@@ -88,8 +91,8 @@ TFContribuyentes::TFContribuyentes(store::TDModulo& dm, QWidget* parent)
     setTabOrder(DBEdit3, DBComboBox2);
     setTabOrder(DBComboBox2, DBComboBox1);
     setTabOrder(DBComboBox1, DBEdit4);
-    setTabOrder(DBEdit4, types_->button(0));
-    setTabOrder(types_->button(0), DBEdit2);
+    // The radio group is one stop: its checked item, the arrows choosing inside it.
+    common::RadioGroupStop::install(*types_, DBEdit4, DBEdit2);
     setTabOrder(DBEdit2, BitBtn2);
     setTabOrder(BitBtn2, BitBtn1);
 
@@ -100,6 +103,10 @@ TFContribuyentes::TFContribuyentes(store::TDModulo& dm, QWidget* parent)
     links_->addCombo(*DBComboBox1, QStringLiteral("Localidad"));
     links_->addEdit(*DBEdit4, QStringLiteral("Cp"));
     links_->addEdit(*DBEdit2, QStringLiteral("Cuit_doc"));
+    for (QLineEdit* e : {DBEdit1, DBEdit3})
+        common::keepToWindows1252(*e, dm.dialogs());
+    for (QComboBox* c : {DBComboBox2, DBComboBox1})
+        common::keepToWindows1252(*c, dm.dialogs());
 
     connect(types_, &QButtonGroup::idClicked, this, &TFContribuyentes::DBRadioGroup1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &TFContribuyentes::BitBtn2Click);
@@ -124,7 +131,10 @@ QString TFContribuyentes::documentTypeShown() const {
 
 void TFContribuyentes::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!event->spontaneous()) FormActivate();
+    if (event->spontaneous()) return;
+    FormActivate();
+    // Once the row is shown, which can change the screen's size.
+    common::centreOnOwner(*this);
 }
 
 void TFContribuyentes::showDocumentType() {
@@ -141,10 +151,24 @@ void TFContribuyentes::showDocumentType() {
 void TFContribuyentes::FormActivate() {
     DBComboBox1->setCurrentIndex(-1);
     DBComboBox2->setCurrentIndex(-1);
+    // The number is shown through the mask of the row's type, which must be in place before
+    // the number is: a shorter mask left by an earlier row would cut it.
+    applyRowMask();
     links_->refresh();
     showDocumentType();
-    common::applyMask(*DBEdit2, QString::fromLatin1(kCuitMask));
     DBEdit1->setFocus();
+}
+
+void TFContribuyentes::applyRowMask() {
+    const store::Table& t = *dm_.TRetenidos;
+    QString mask = QString::fromLatin1(kCuitMask);
+    if (t.isOpen()) {
+        const QString typeMask = maskOf(t.field(QStringLiteral("Tipo_doc")).asText());
+        // A number longer than its type allows (imported so) is shown whole.
+        if (t.field(QStringLiteral("Cuit_doc")).asText().size() <= common::maskDigits(typeMask))
+            mask = typeMask;
+    }
+    common::applyMask(*DBEdit2, mask);
 }
 
 void TFContribuyentes::DBRadioGroup1Click(int index) {

@@ -48,6 +48,7 @@ protected:
 
 private:
     void showDocumentType();
+    void applyRowMask();
     void focusItem(int item);
 
     store::TDModulo& dm_;

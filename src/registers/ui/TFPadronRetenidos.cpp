@@ -2,6 +2,7 @@
 
 #include "common/ui/ReportedAction.h"
 #include "common/ui/ScreenControls.h"
+#include "common/ui/ScreenParts.h"
 #include "registers/RegisterRules.h"
 #include "registers/ui/TFContribuyentes.h"
 #include "store/TDModulo.h"
@@ -37,9 +38,10 @@ TFPadronRetenidos::TFPadronRetenidos(store::TDModulo& dm, TFContribuyentes& part
     for (const Column& c : kColumns)
         titles << QString::fromUtf8(c.title);
     DBGrid1 = common::makeRecordGrid(this, "DBGrid1", titles);
-    DBGrid1->setColumnWidth(0, 260);
-    DBGrid1->setColumnWidth(3, 220);
-    DBGrid1->setMinimumSize(860, 320);
+    // Name, type, number (eleven digits), address, locality, postal code: within an 800-pixel
+    // screen; a longer text is elided in its cell and the columns can be widened.
+    common::fitColumns(*DBGrid1, {200, 0, 90, 160, 120, 0});
+    DBGrid1->setMinimumHeight(320);
 
     BNuevo = common::makeButton(this, "BNuevo", QStringLiteral("&Nuevo"),
                                 QStringLiteral("Ingresa Nueva Persona Retenida"));
@@ -69,7 +71,10 @@ TFPadronRetenidos::TFPadronRetenidos(store::TDModulo& dm, TFContribuyentes& part
 
 void TFPadronRetenidos::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!event->spontaneous()) FormActivate();
+    if (event->spontaneous()) return;
+    FormActivate();
+    // Once the row is shown, which can change the screen's size.
+    common::centreOnOwner(*this);
 }
 
 void TFPadronRetenidos::enableRowButtons(bool on) {

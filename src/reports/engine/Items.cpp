@@ -5,6 +5,7 @@
 #include "store/Formats.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace reports {
 
@@ -14,15 +15,26 @@ double TextItem::neededHeight(const LayoutContext& context) const {
     return std::max(rect.height(), lines.size() * lineHeight(style));
 }
 
+// Nothing is drawn outside the item's box: a text too wide for it is cut with "…"; a wrapped
+// text that does not stretch keeps the lines its height holds, the last one cut the same way.
 void TextItem::emitOps(const LayoutContext& context, const QRectF& at, Page& page) const {
     const QString t = text(context);
     if (t.isEmpty()) return;
     if (!wordWrap) {
-        page.ops.push_back(TextOp{at, t, style});
+        page.ops.push_back(TextOp{at, elideText(t, style, at.width()), style});
         return;
     }
     const double h = lineHeight(style);
-    const QStringList lines = wrapText(t, style, at.width());
+    QStringList lines = wrapText(t, style, at.width());
+    const auto room = static_cast<qsizetype>(std::max(1.0, std::floor(at.height() / h + 1e-6)));
+    if (lines.size() > room) {
+        const QString rest = lines.mid(room - 1).join(u' ');
+        lines = lines.mid(0, room - 1);
+        QString last = elideText(rest, style, at.width());
+        // The rest may fit on one line by itself, yet something was left out after it.
+        if (last == rest && rest.size() > 0) last = elideText(rest + u'…', style, at.width());
+        lines << last;
+    }
     // Lines that leave room in the rectangle sit in its middle, like unwrapped text does.
     double y = at.top() + std::max(0.0, (at.height() - lines.size() * h) / 2);
     for (const QString& line : lines) {

@@ -81,6 +81,10 @@ double lineHeight(const TextStyle& style) {
     return metrics(style).lineSpacing() / kMeasurePxPerMm;
 }
 
+QString elideText(const QString& text, const TextStyle& style, double width) {
+    return metrics(style).elidedText(text, Qt::ElideRight, width * kMeasurePxPerMm);
+}
+
 QStringList wrapText(const QString& text, const TextStyle& style, double width) {
     const QFontMetricsF fm = metrics(style);
     const double limit = width * kMeasurePxPerMm;

@@ -18,6 +18,8 @@ double textWidth(const QString& text, const TextStyle& style);
 double lineHeight(const TextStyle& style);
 // The text broken at blanks into lines no wider than `width`; a word longer than the width
 // is cut where it overflows. Line breaks in the text are kept.
+// The text cut to fit `width` (mm) with "…" at its end; unchanged when it fits.
+QString elideText(const QString& text, const TextStyle& style, double width);
 QStringList wrapText(const QString& text, const TextStyle& style, double width);
 
 // Paints a page with `pxPerMm` device pixels per millimetre, the paper's top-left corner at

@@ -195,17 +195,34 @@ private:
                 growth[i] =
                     std::max(0.0, items[i]->neededHeight(context_) - items[i]->rect.height());
         }
+        // An item moves down by the most that the growing items above it push it, and a
+        // growing item pushes by its own growth plus what pushed it: stacked items that both
+        // grow add up, side by side they do not.
+        std::vector<std::size_t> byTop(items.size());
+        for (std::size_t i = 0; i < items.size(); ++i)
+            byTop[i] = i;
+        std::stable_sort(byTop.begin(), byTop.end(), [&](std::size_t x, std::size_t y) {
+            return items[x]->rect.top() < items[y]->rect.top();
+        });
+        std::vector<double> shift(items.size(), 0);
+        for (const std::size_t j : byTop)
+            for (std::size_t i = 0; i < items.size(); ++i)
+                if (growth[i] > 0 && i != j &&
+                    items[j]->rect.top() >= items[i]->rect.bottom() - eps)
+                    shift[j] = std::max(shift[j], shift[i] + growth[i]);
         double most = 0;
+        for (std::size_t j = 0; j < items.size(); ++j)
+            a.rects[j].moveTop(items[j]->rect.top() + shift[j]);
         for (std::size_t i = 0; i < items.size(); ++i) {
             if (growth[i] <= 0) continue;
             const QRectF grown = items[i]->rect;
-            most = std::max(most, growth[i]);
+            most = std::max(most, shift[i] + growth[i]);
             for (std::size_t j = 0; j < items.size(); ++j) {
                 const QRectF& r = items[j]->rect;
                 if (j == i) {
                     a.rects[j].setHeight(r.height() + growth[i]);
                 } else if (r.top() >= grown.bottom() - eps) {
-                    a.rects[j].moveTop(std::max(a.rects[j].top(), r.top() + growth[i]));
+                    // Moved with the others above.
                 } else if (!dynamic_cast<const TextItem*>(items[j].get()) &&
                            r.top() <= grown.top() + eps && r.bottom() >= grown.bottom() - eps) {
                     a.rects[j].setHeight(std::max(a.rects[j].height(), r.height() + growth[i]));

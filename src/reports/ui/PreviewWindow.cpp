@@ -7,13 +7,16 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -100,8 +103,11 @@ PreviewWindow::PreviewWindow(Document document, ports::Printer& printer, ports::
     for (QWidget* w : std::initializer_list<QWidget*>{zoomOut, zoomLabel_, zoomIn, width})
         tools->addWidget(w);
     tools->addStretch();
+    // The commands go on a row of their own, so that the window fits a narrow screen.
+    auto* commands = new QHBoxLayout;
     for (QWidget* w : std::initializer_list<QWidget*>{print, save, close})
-        tools->addWidget(w);
+        commands->addWidget(w);
+    commands->addStretch();
 
     scroll_ = new QScrollArea(this);
     scroll_->setObjectName(QStringLiteral("ScrollPagina"));
@@ -111,9 +117,9 @@ PreviewWindow::PreviewWindow(Document document, ports::Printer& printer, ports::
     scroll_->setWidget(view_);
 
     auto* layout = new QVBoxLayout(this);
+    layout->addLayout(commands);
     layout->addLayout(tools);
     layout->addWidget(scroll_, 1);
-    resize(900, 1000);
 
     connect(first_, &QPushButton::clicked, this, [this] { showPage(0); });
     connect(previous_, &QPushButton::clicked, this, [this] { showPage(page_ - 1); });
@@ -131,6 +137,29 @@ PreviewWindow::PreviewWindow(Document document, ports::Printer& printer, ports::
 }
 
 PreviewWindow::~PreviewWindow() = default;
+
+void PreviewWindow::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (event->spontaneous()) return;
+    // The whole height of the screen's free area, as wide as a page needs at its width, and
+    // the page fitted to that width.
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect area = screen->availableGeometry();
+        const QMargins frame = frameGeometry().isValid() && frameGeometry() != geometry()
+                                   ? QMargins(geometry().left() - frameGeometry().left(),
+                                              geometry().top() - frameGeometry().top(),
+                                              frameGeometry().right() - geometry().right(),
+                                              frameGeometry().bottom() - geometry().bottom())
+                                   : QMargins(4, 32, 4, 4);
+        const QSize room = area.size().shrunkBy(frame);
+        resize(std::min(room.width(), 900), room.height());
+        // move() places the frame.
+        move(area.topLeft() + QPoint((room.width() - width()) / 2, 0));
+    }
+    layout()->activate();
+    fitWidth();
+}
 
 double PreviewWindow::zoom() const {
     return view_->zoom();
@@ -163,7 +192,10 @@ void PreviewWindow::zoomBy(int steps) {
 }
 
 void PreviewWindow::fitWidth() {
-    const double available = scroll_->viewport()->width() - 8;
+    // A page taller than the window brings a vertical scroll bar, which takes its width.
+    const QScrollBar* bar = scroll_->verticalScrollBar();
+    const double available =
+        scroll_->viewport()->width() - (bar->isVisible() ? 0 : bar->sizeHint().width()) - 8;
     const double paper = document_.paperSize().width() * logicalDpiX() / 25.4;
     if (available > 0 && paper > 0) setZoom(available / paper);
 }

@@ -37,6 +37,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // Sized to the screen's free area and opened at page width.
+    void showEvent(QShowEvent* event) override;
 
 private:
     void zoomBy(int steps);

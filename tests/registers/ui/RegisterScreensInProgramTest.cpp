@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -82,3 +85,45 @@ TEST(RegisterScreensInProgram, MenuEntriesShowTheRegisterAndTheActs) {
 }
 
 } // namespace
+
+TEST(RegisterScreensInProgram, DialogsOpenCentredInsideTheMainWindowAndTheGridFitsItsColumns) {
+    Program p;
+    const QRect main = p.app->principal().frameGeometry();
+    struct Seen {
+        QString name;
+        QRect frame;
+    };
+    std::vector<Seen> seen;
+    bool gridScrolls = true;
+    bool titleCut = true;
+    fixtures::ModalDriver modals;
+    const auto record = [&](QWidget& w) {
+        QCoreApplication::processEvents();
+        seen.push_back({w.objectName(), w.frameGeometry()});
+    };
+    modals.then([&](QWidget& w) {
+        record(w);
+        click(w, "BitBtn2");
+    });
+    modals.then([&](QWidget& w) {
+        record(w);
+        auto& grid = fixtures::control<QTableWidget>(w, "DBGrid1");
+        gridScrolls = grid.horizontalScrollBar()->maximum() > 0;
+        titleCut = false;
+        for (int c = 0; c < grid.columnCount(); ++c)
+            titleCut = titleCut || grid.horizontalHeader()->sectionSize(c) <
+                                       grid.horizontalHeader()->sectionSizeHint(c);
+        click(w, "BVolver");
+    });
+    p.entry("DatosdelAgente1").trigger(); // the first showing of the agent screen
+    p.entry("PadrondeRetenidos2").trigger();
+    EXPECT_TRUE(modals.done());
+    ASSERT_EQ(seen.size(), 2u);
+    for (const Seen& s : seen) {
+        SCOPED_TRACE(s.name.toStdString());
+        EXPECT_LE((s.frame.center() - main.center()).manhattanLength(), 4);
+        EXPECT_TRUE(main.contains(s.frame));
+    }
+    EXPECT_FALSE(gridScrolls) << "the empty register scrolls sideways";
+    EXPECT_FALSE(titleCut);
+}

@@ -188,6 +188,44 @@ TEST(TFAgente, ShortCuitIsRefusedAndTheFieldKeepsItsValue) {
     EXPECT_TRUE(modals.done());
 }
 
+TEST(TFAgente, KeyboardAloneFromTheNameToGuardar) {
+    AgentMenu m(Agent::None);
+    ModalDriver modals;
+    modals.then([&](QWidget& w) {
+        const std::pair<const char*, QString> steps[] = {
+            {"DBERazonAgente", QStringLiteral("registro ñandú")},
+            {"DBECuitAgente", QStringLiteral("20123456786")},
+            {"DBLookupComboBox1", QString()},
+            {"DBEdit5", QStringLiteral("córdoba 1")},
+            {"DBComboBox2", QStringLiteral("ROSARIO")},
+            {"DBComboBox3", QStringLiteral("SANTA FE")},
+            {"DBEdit6", QStringLiteral("2000")},
+            {"DBEdit7", QStringLiteral("mitre 2")},
+            {"DBComboBox4", QStringLiteral("ROSARIO")},
+            {"DBComboBox5", QStringLiteral("SANTA FE")},
+            {"DBEdit8", QStringLiteral("2000")},
+        };
+        for (const auto& [name, text] : steps) {
+            ASSERT_EQ(focused()->objectName(), QLatin1String(name));
+            if (text.isEmpty())
+                QTest::keyClick(focused(), Qt::Key_Down); // the next kind of agent
+            else
+                fixtures::typeHere(text);
+            fixtures::pressEnter(w);
+        }
+        ASSERT_EQ(focused()->objectName(), QStringLiteral("BitBtn1"));
+        QTest::keyClick(focused(), Qt::Key_Space);
+    });
+    m.datosDelAgente();
+    EXPECT_TRUE(modals.done());
+    EXPECT_TRUE(m.principal->entryEnabled(MenuEntry::DeclaracionesJuradas1));
+    EXPECT_EQ(m.field("Razon_social"), QStringLiteral("REGISTRO ÑANDÚ"));
+    EXPECT_EQ(m.field("Cuit"), QStringLiteral("20123456786"));
+    EXPECT_FALSE(m.field("Codigo_actividad").isEmpty());
+    EXPECT_EQ(m.field("Domicilio_fiscal"), QStringLiteral("CÓRDOBA 1"));
+    EXPECT_EQ(m.field("Cp_comercial"), QStringLiteral("2000"));
+}
+
 TEST(TFAgente, EnterInTheLastFieldMovesOnWithoutPressingAButton) {
     AgentMenu m(Agent::WithOperations);
     ModalDriver modals;

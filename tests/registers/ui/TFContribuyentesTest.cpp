@@ -12,8 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
@@ -178,36 +180,90 @@ TEST(TFContribuyentes, ChangingTheTypeOfARowClearsItsNumberUntilCancelled) {
     EXPECT_EQ(s.field("Cuit_doc"), QStringLiteral("20123456786"));
 }
 
-TEST(TFContribuyentes, OpeningOnADniRowKeepsTheCuitMaskAndNoCheck) {
+TEST(TFContribuyentes, TheNumberShowsThroughTheMaskOfTheRowsTypeWhateverWasShownBefore) {
+    struct Opening {
+        const char* party;
+        const char* mask;
+        const char* number;
+        const char* chosen; // a type chosen, then cancelled, before the screen closes
+    };
+    const Opening cuitAfterDni[] = {
+        {"ACOSTA JUAN", "99999999999;0;_", "20123456786", "DBRadioGroup1_D"},
+        {"ACOSTA JUAN", "99999999999;0;_", "20123456786", nullptr},
+    };
+    const Opening dniThenCuit[] = {
+        {"GOMEZ ANA", "99999999;0;_", "12345678", nullptr},
+        {"ACOSTA JUAN", "99999999999;0;_", "20123456786", nullptr},
+        {"GOMEZ ANA", "99999999;0;_", "12345678", nullptr},
+    };
+    for (const auto& run : {std::vector<Opening>(std::begin(cuitAfterDni), std::end(cuitAfterDni)),
+                            std::vector<Opening>(std::begin(dniThenCuit), std::end(dniThenCuit))}) {
+        PartyScreen s;
+        for (const Opening& o : run) {
+            SCOPED_TRACE(o.party);
+            s.goTo(o.party);
+            execScreen(*s.screen, [&](QWidget& w) {
+                EXPECT_EQ(edit(w, "DBEdit2").property("editMask").toString(),
+                          QLatin1String(o.mask));
+                EXPECT_EQ(edit(w, "DBEdit2").text(), QLatin1String(o.number));
+                if (o.chosen) click(w, QLatin1String(o.chosen));
+                click(w, "BitBtn1");
+            });
+            EXPECT_EQ(s.field("Cuit_doc"), QLatin1String(o.number));
+        }
+    }
+}
+
+TEST(TFContribuyentes, ADniNumberGetsNoCheckDigitTestAndShowsItsBlankPositions) {
     PartyScreen s;
     s.goTo("GOMEZ ANA");
     execScreen(*s.screen, [&](QWidget& w) {
-        EXPECT_TRUE(control<QRadioButton>(w, "DBRadioGroup1_D").isChecked());
-        EXPECT_EQ(edit(w, "DBEdit2").property("editMask").toString(),
-                  QStringLiteral("99999999999;0;_"));
-        typeInto(w, "DBEdit2", "9"); // 123456789: any number of type D passes
+        auto& number = edit(w, "DBEdit2");
+        number.clear();
+        typeInto(w, "DBEdit2", "7654321");
+        EXPECT_EQ(number.displayText(), QStringLiteral("7654321_"));
         typeInto(w, "DBEdit1", "A");
-        EXPECT_EQ(s.field("Cuit_doc"), QStringLiteral("123456789"));
+        EXPECT_EQ(s.field("Cuit_doc"), QStringLiteral("7654321"));
         click(w, "BitBtn2");
     });
-    EXPECT_EQ(s.field("Cuit_doc"), QStringLiteral("123456789"));
+    EXPECT_EQ(s.field("Cuit_doc"), QStringLiteral("7654321"));
     EXPECT_EQ(s.field("Razon_social"), QStringLiteral("GOMEZ ANAA"));
 }
 
-TEST(TFContribuyentes, TextOutsideWindows1252IsRefusedWhereTyped) {
+TEST(TFContribuyentes, ACharacterOutsideWindows1252IsRefusedAsTypedOrPastedAndTheRestKept) {
     PartyScreen s;
     s.goTo("ACOSTA JUAN");
     execScreen(*s.screen, [&](QWidget& w) {
         auto& name = edit(w, "DBEdit1");
         name.clear();
-        typeText(w, "DBEdit1", QStringLiteral("łukasz"));
-        EXPECT_EQ(name.text(), QStringLiteral("ŁUKASZ"));
+        // Typed: "ł" becomes "Ł", which the code page lacks.
         s.dialogs.expect(QStringLiteral("Atención"), store::windows1252::refusalMessage(U'Ł'));
-        typeInto(w, "DBEdit3", " ");
-        EXPECT_EQ(s.field("Razon_social"), QStringLiteral("ACOSTA JUAN"));
-        EXPECT_EQ(name.text(), QStringLiteral("ACOSTA JUAN"));
-        click(w, "BitBtn1");
+        typeText(w, "DBEdit1", QStringLiteral("łukasz"));
+        EXPECT_EQ(name.text(), QStringLiteral("UKASZ"));
+        fixtures::waitUntil([&] { return s.dialogs.shown.size() == 1; });
+
+        // Pasted inside a name: only the emoji goes.
+        name.setText(QStringLiteral("REGISTRO Nº 3 PEÑA"));
+        name.setCursorPosition(14);
+        QGuiApplication::clipboard()->setText(QStringLiteral("DE LA 😀"));
+        s.dialogs.expect(QStringLiteral("Atención"), store::windows1252::refusalMessage(U'😀'));
+        QTest::keyClick(&name, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(name.text(), QStringLiteral("REGISTRO Nº 3 DE LA PEÑA"));
+        EXPECT_EQ(name.cursorPosition(), 20);
+        fixtures::waitUntil([&] { return s.dialogs.shown.size() == 2; });
+        EXPECT_EQ(s.dialogs.shown.size(), 2u);
+
+        // The drop-downs of the address refuse it too.
+        auto& locality = control<QComboBox>(w, "DBComboBox1");
+        locality.lineEdit()->clear();
+        s.dialogs.expect(QStringLiteral("Atención"), store::windows1252::refusalMessage(U'\u20AD'));
+        typeText(w, "DBComboBox1", QStringLiteral("ROSARIO") + QChar(0x20AD));
+        EXPECT_EQ(locality.currentText(), QStringLiteral("ROSARIO"));
+        fixtures::waitUntil([&] { return s.dialogs.shown.size() == 3; });
+        click(w, "BitBtn2");
     });
+    EXPECT_EQ(s.field("Razon_social"), QStringLiteral("REGISTRO Nº 3 DE LA PEÑA"));
+    EXPECT_EQ(s.field("Localidad"), QStringLiteral("ROSARIO"));
 }
 
 TEST(TFContribuyentes, EnterMovesToTheNextControl) {
@@ -223,6 +279,52 @@ TEST(TFContribuyentes, EnterMovesToTheNextControl) {
         EXPECT_EQ(focused(), &control<QWidget>(w, "BitBtn2"));
         click(w, "BitBtn1");
     });
+}
+
+QString focusedName() {
+    return focused() ? focused()->objectName() : QString();
+}
+
+TEST(TFContribuyentes, KeyboardAloneFromTheNameToAceptarOnEveryOpening) {
+    PartyScreen s;
+    const char* const numbers[] = {"30111222", "30111223"};
+    for (const char* number : numbers) {
+        SCOPED_TRACE(number);
+        s.parties().append();
+        const int result = execScreen(*s.screen, [&](QWidget& w) {
+            const std::pair<const char*, QString> steps[] = {
+                {"DBEdit1", QStringLiteral("ñandú peña")},
+                {"DBEdit3", QStringLiteral("güemes 10")},
+                {"DBComboBox2", QStringLiteral("SANTA FE")},
+                {"DBComboBox1", QStringLiteral("ROSARIO")},
+                {"DBEdit4", QStringLiteral("2000")},
+            };
+            for (const auto& [name, text] : steps) {
+                ASSERT_EQ(focusedName(), QLatin1String(name));
+                fixtures::typeHere(text);
+                fixtures::pressEnter(w);
+            }
+            // The document group is one stop, at its checked item; the arrows choose.
+            ASSERT_EQ(focusedName(), QStringLiteral("DBRadioGroup1_C"));
+            QTest::keyClick(focused(), Qt::Key_Down);
+            EXPECT_EQ(focusedName(), QStringLiteral("DBRadioGroup1_D"));
+            EXPECT_TRUE(control<QRadioButton>(w, "DBRadioGroup1_D").isChecked());
+            fixtures::pressEnter(w);
+            ASSERT_EQ(focusedName(), QStringLiteral("DBEdit2"));
+            fixtures::typeHere(QString::fromLatin1(number));
+            fixtures::pressEnter(w);
+            ASSERT_EQ(focusedName(), QStringLiteral("BitBtn2"));
+            QTest::keyClick(focused(), Qt::Key_Space);
+        });
+        EXPECT_EQ(result, QDialog::Accepted);
+        EXPECT_EQ(s.field("Razon_social"), QStringLiteral("ÑANDÚ PEÑA"));
+        EXPECT_EQ(s.field("Domicilio"), QStringLiteral("GÜEMES 10"));
+        EXPECT_EQ(s.field("Tipo_doc"), QStringLiteral("D"));
+        EXPECT_EQ(s.field("Cuit_doc"), QLatin1String(number));
+        EXPECT_EQ(s.field("Cp"), QStringLiteral("2000"));
+        EXPECT_EQ(s.field("Provincia"), QStringLiteral("SANTA FE"));
+    }
+    EXPECT_EQ(s.parties().recordCount(), 4);
 }
 
 TEST(PickLists, ProvincesAndLocalitiesEndWithAnEmptyEntry) {
