@@ -4,6 +4,7 @@
 #include "declarations/PassCode.h"
 #include "declarations/RecordText.h"
 #include "fixtures/DeclarationData.h"
+#include "store/Query.h"
 
 #include <gtest/gtest.h>
 
@@ -171,9 +172,13 @@ TEST(ExportFile, CheckCodeWithAQuoteIsDoubledOnlyInsideTheAgentRecord) {
 }
 
 TEST(ExportFile, UnencodableTextStopsBeforeAnyFileNamingTableRowAndCharacter) {
-    auto rows = fixtures::workedExampleRows();
-    rows.back().second.replace("GOMEZ ANULADO", "G\xC3\x96MEZ \xC4\x80NULADO"); // Ö fits, Ā not
-    DeclarationModule m(rows);
+    // The import refuses such a text, but a table can hold one from before that check or
+    // written by another tool: the export must stop on it all the same.
+    DeclarationModule m(fixtures::workedExampleRows());
+    store::Query spoil(m.dm->database(), QStringLiteral("UPDATE TRetenidos SET Razon_social = "
+                                                        ":nombre WHERE Retenido_id = 3"));
+    spoil.setParam("nombre", QString::fromUtf8("G\xC3\x96MEZ \xC4\x80NULADO")); // Ö fits, Ā not
+    spoil.execSql();
     try {
         declarations::buildDeclarationFile(*m.dm, kDecember2007);
         FAIL() << "the export went on";

@@ -23,6 +23,7 @@ const std::map<QString, QByteArray> kTables = {
                      "Periodo_desde,Periodo_hasta,Tipo\n"
                      "0000001,Transferencia,1,0,N,N,200001,,A\n"
                      "0000050,Contrato de locacion,1.5,50,N,N,200001,,O\n"},
+    {"TMarcas_Modelos", "COD_MARCA_MOD,DESCRIPCION\nFIA-PAL,FIAT PALIO\n"},
     {"TAvaluos_automotores", "MARCA_MODELO,ANIO_FABRICACION,VALOR,ANIO_AVALUO\n"
                              "FIA-PAL,2022,150000,2026\n"},
     {"TAgentes", "Agente_id,Codigo_actividad,Razon_social,Cuit,Domicilio_fiscal,Cp_fiscal,"
