@@ -71,33 +71,33 @@ bool readStructure(const QString& path, const store::TableDef& def) {
 
 // Copies every row of the old table that can be read, skipping what cannot: a range of row
 // ids that fails is read from both ends, and what lies between is split in halves until the
-// unreadable row ids are single.
+// unreadable row ids are single. The engine refuses every read of a connection after a page
+// failed its check, so the old file is opened again after each failure.
 class RowRescue {
 public:
-    RowRescue(Connection& reader, Connection& conn, const store::TableDef& def) : conn_(conn) {
+    RowRescue(const QString& oldPath, Connection& conn, const store::TableDef& def)
+        : oldPath_(oldPath), conn_(conn) {
         QStringList names, marks;
         for (const store::ColumnDef& c : def.columns) {
             names << store::quoteIdentifier(c.name);
             marks << QStringLiteral("?");
         }
         const QString table = store::quoteIdentifier(def.name);
-        const QString select =
-            QStringLiteral("SELECT rowid, %1 FROM main.%2 WHERE rowid BETWEEN ?1 AND ?2 "
-                           "ORDER BY rowid %3")
-                .arg(names.join(u','), table);
-        up_.emplace(reader, select.arg(QStringLiteral("ASC")));
-        down_.emplace(reader, select.arg(QStringLiteral("DESC")));
+        select_ = QStringLiteral("SELECT rowid, %1 FROM main.%2 WHERE rowid BETWEEN ?1 AND ?2 "
+                                 "ORDER BY rowid %3")
+                      .arg(names.join(u','), table);
         insert_.emplace(conn, QStringLiteral("INSERT OR IGNORE INTO main.%1 (%2) VALUES (%3)")
                                   .arg(table, names.join(u','), marks.join(u',')));
         columns_ = static_cast<int>(def.columns.size());
+        reopen();
     }
 
     void scan(std::int64_t from, std::int64_t to) {
         if (from > to) return;
         std::int64_t low = from - 1;
-        if (read(*up_, from, to, low)) return;
+        if (read(true, from, to, low)) return;
         std::int64_t high = to + 1;
-        if (read(*down_, low + 1, to, high)) return;
+        if (read(false, low + 1, to, high)) return;
         const std::int64_t first = low + 1, last = high - 1;
         if (last - first < 1) {
             unreadable_ += last - first + 1;
@@ -108,13 +108,27 @@ public:
         scan(middle + 1, last);
     }
 
+    void readOnce(std::int64_t from, std::int64_t to) {
+        std::int64_t reached = 0;
+        read(true, from, to, reached);
+    }
+
     std::int64_t saved() const { return saved_; }
     std::int64_t unreadable() const { return unreadable_; }
 
 private:
-    // Reads [from, to] in the statement's direction, inserting each row; false when a page
-    // failed, with `reached` the last row id read.
-    bool read(Statement& s, std::int64_t from, std::int64_t to, std::int64_t& reached) {
+    void reopen() {
+        up_.reset();
+        down_.reset();
+        reader_ = std::make_unique<Connection>(oldPath_, Connection::Mode::ReadOnly);
+        up_.emplace(*reader_, select_.arg(QStringLiteral("ASC")));
+        down_.emplace(*reader_, select_.arg(QStringLiteral("DESC")));
+    }
+
+    // Reads [from, to] upwards or downwards, inserting each row; false when a page failed,
+    // with `reached` the last row id read.
+    bool read(bool upwards, std::int64_t from, std::int64_t to, std::int64_t& reached) {
+        Statement& s = upwards ? *up_ : *down_;
         s.reset();
         s.bind(1, store::Value(from));
         s.bind(2, store::Value(to));
@@ -129,12 +143,15 @@ private:
             }
             return true;
         } catch (const EngineError&) {
-            // A page that fails its check answers as damaged or as a plain engine error.
+            // A page that fails its check answers as damaged, or as a plain engine error.
+            reopen();
             return false;
         }
     }
 
+    QString oldPath_, select_;
     Connection& conn_;
+    std::unique_ptr<Connection> reader_;
     std::optional<Statement> up_, down_, insert_;
     int columns_ = 0;
     std::int64_t saved_ = 0, unreadable_ = 0;
@@ -160,23 +177,26 @@ std::pair<std::int64_t, std::int64_t> buildFresh(const QString& fresh, const QSt
         conn.exec(QStringLiteral("SELECT sqlcipher_export('main', 'viejo')"));
         return {readNumber(conn, countNew).value_or(0), 0};
     }
-    // Reading the damaged file on a connection of its own keeps its errors out of the new
-    // file's transaction.
-    Connection reader(old, Connection::Mode::ReadOnly);
+    // The damaged file is read on connections of its own, each opened afresh, which keeps its
+    // errors out of the new file's transaction.
+    const auto readOld = [&old](const QString& sql) {
+        Connection reader(old, Connection::Mode::ReadOnly);
+        return readNumber(reader, sql);
+    };
     const std::optional<std::int64_t> before =
-        readNumber(reader, QStringLiteral("SELECT count(*) FROM main.%1").arg(table));
+        readOld(QStringLiteral("SELECT count(*) FROM main.%1").arg(table));
     const std::optional<std::int64_t> top =
-        readNumber(reader, QStringLiteral("SELECT max(rowid) FROM main.%1").arg(table));
+        readOld(QStringLiteral("SELECT max(rowid) FROM main.%1").arg(table));
     const std::int64_t sequence =
-        readNumber(reader,
-                   QStringLiteral("SELECT max(seq) FROM main.sqlite_sequence WHERE name = %1")
-                       .arg(store::quoteLiteral(def.name)))
+        readOld(QStringLiteral("SELECT max(seq) FROM main.sqlite_sequence WHERE name = %1")
+                    .arg(store::quoteLiteral(def.name)))
             .value_or(0);
     store::Transaction tx(conn);
     createSchema(conn, def);
-    RowRescue rescue(reader, conn, def);
-    // Rows before the first row id are few and never ours; they are read in one try.
-    rescue.scan(std::numeric_limits<std::int64_t>::min(), 0);
+    RowRescue rescue(old, conn, def);
+    // The program never writes row ids below 1; whatever a file holds there is read in one
+    // try, without a search.
+    rescue.readOnce(std::numeric_limits<std::int64_t>::min(), 0);
     const std::int64_t last =
         top ? *top : std::max(sequence, static_cast<std::int64_t>(0)) + kSearchBeyond;
     rescue.scan(1, last);
