@@ -21,7 +21,9 @@ namespace {
 
 using Buttons = ports::Dialogs::Buttons;
 
+// Where a group's files are swapped in from, and where the update files are checked.
 constexpr const char* kStaging = ".tramvel-actualizacion";
+constexpr const char* kChecking = ".tramvel-actualizacion-revision";
 
 const QString kMissingStart =
     QStringLiteral("No se Encuentran los Archivos Necesarios para Realizar\rla Actualización de ");
@@ -32,8 +34,8 @@ const QString kDiskFault =
 // whatever happens.
 class Staging {
 public:
-    explicit Staging(const QString& databaseDir)
-        : path_(QDir(databaseDir).filePath(QLatin1String(kStaging))) {
+    Staging(const QString& databaseDir, const char* name)
+        : path_(QDir(databaseDir).filePath(QLatin1String(name))) {
         QDir(path_).removeRecursively();
         if (!QDir().mkpath(path_))
             throw ArchiveError(QStringLiteral("No se puede escribir en %1.")
@@ -57,7 +59,7 @@ QString currentName(const QString& databaseDir, const store::TableDef& def) {
 // Swaps `files` (table file -> file to put in its place) into the database directory.
 void swapIn(const QString& databaseDir, const std::map<const store::TableDef*, QString>& files,
             const Progress& copied) {
-    const Staging staging(databaseDir);
+    const Staging staging(databaseDir, kStaging);
     QStringList oldFiles, newFiles;
     for (const auto& [def, source] : files) {
         const QString name = currentName(databaseDir, *def);
@@ -191,9 +193,7 @@ private:
     }
 
     const Staging& staging() {
-        if (!checkStaging_)
-            checkStaging_ = std::make_unique<Staging>(
-                dir_ + QStringLiteral("/") + QLatin1String(kStaging) + QStringLiteral("-revision"));
+        if (!checkStaging_) checkStaging_ = std::make_unique<Staging>(dir_, kChecking);
         return *checkStaging_;
     }
 

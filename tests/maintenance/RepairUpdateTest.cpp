@@ -191,3 +191,276 @@ TEST(Repair, DamagedTablesAreRebuiltFromTheRowsThatCanBeReadAndOthersLeftAsTheyW
     }
     conn.exec("INSERT INTO \"TMeses\" (Nro_mes, Mes) VALUES (9999, 'NUEVO')");
 }
+
+namespace {
+
+const QString kNotCompleted = QStringLiteral("No se ha completado la Actualización");
+const QString kMissingStart =
+    QStringLiteral("No se Encuentran los Archivos Necesarios para Realizar\rla Actualización de ");
+
+// Records the messages whose text the test checks only in part.
+struct Recorded : ports::Dialogs {
+    std::vector<std::pair<QString, QString>> shown;
+    Answer message(const QString& caption, const QString& text, Buttons) override {
+        shown.emplace_back(caption, text);
+        return Answer::Ok;
+    }
+    void error(const QString& text) override { shown.emplace_back("<error>", text); }
+    void beep() override {}
+    void notice(ports::Notice) override {}
+    bool confirm(ports::Confirmation) override { return false; }
+};
+
+// A database to update, its update folder, and hooks that record what the update asked.
+struct UpdateBench {
+    TestDatabase db;
+    ScriptedDialogs dialogs;
+    int closed = 0, opened = 0, lastProgress = 0;
+    maintenance::UpdateHooks hooks;
+
+    UpdateBench() {
+        QDir(db.dir()).mkpath("actualizaciones");
+        hooks.closeAll = [this] { ++closed; };
+        hooks.openAll = [this] {
+            ++opened;
+            db.open(); // the files in place open as the program opens them
+        };
+        hooks.progress = [this](int done, int total) {
+            EXPECT_EQ(done, lastProgress + 1);
+            EXPECT_LE(done, total);
+            lastProgress = done;
+        };
+    }
+
+    QString updatePath(const QString& name) const {
+        return QDir(db.dir()).filePath("actualizaciones/" + name);
+    }
+
+    // An update file of the table holding `csv`, named as the authority spelled it.
+    QString provide(const QString& table, const QByteArray& csv, QString name = {}) const {
+        const store::TableDef& def = store::tableDef(table);
+        TestDatabase source;
+        source.load(def.name, csv);
+        if (name.isEmpty()) name = def.fileName().toUpper();
+        QFile::remove(updatePath(name));
+        EXPECT_TRUE(QFile::copy(source.path(def.fileName()), updatePath(name)));
+        return updatePath(name);
+    }
+
+    QString provideShipped(const QString& table) const {
+        return provide(table, store::shippedCsv(store::tableDef(table)));
+    }
+
+    UpdateStatus run(const QString& code) {
+        return maintenance::runUpdate(*maintenance::findUpdateKind(code), db.dir(), dialogs, hooks);
+    }
+};
+
+QString tableFile(const TestDatabase& db, const QString& table) {
+    return store::TableFiles(db.dir()).pathOf(store::tableDef(table));
+}
+
+} // namespace
+
+TEST(Update, EachKindReplacesItsTablesAfterSavingThemAndReadsItsKindFromTheCaption) {
+    const std::map<QString, QStringList> tablesOf = {
+        {"Ins", {"TActividades"}},
+        {"Act", {"TActividades_Agentes"}},
+        {"Par", {"TParametros"}},
+        {"Mon", {"TCotizaciones_monedas"}},
+        {"Mar", {"TMarcas_Modelos"}},
+        {"Ind", {"TValores_indices_act", "TCoeficiente_x_indice"}},
+        {"Ava", {"TAvaluos_automotores", "TImpuesto_x_tabla"}},
+        {"Tip", {"TTipos_automotores"}},
+    };
+    ASSERT_EQ(maintenance::updateKinds().size(), 8);
+    for (const maintenance::UpdateKind& kind : maintenance::updateKinds()) {
+        SCOPED_TRACE(kind.code.toStdString());
+        EXPECT_EQ(maintenance::updateKindOfCaption("Actualizaciones del Sistema" + kind.suffix),
+                  &kind);
+        const QStringList tables = tablesOf.at(kind.code);
+        EXPECT_EQ(kind.fileCount(), tables.size());
+        UpdateBench b;
+        const std::map<QString, QByteArray> before = contents(b.db.dir());
+        std::map<QString, QByteArray> fresh;
+        for (const QString& t : tables)
+            fresh[t] = hashOf(b.provideShipped(t));
+        b.dialogs.expect("Atención", "Actualización Realizada con Exito.");
+        EXPECT_EQ(b.run(kind.code), UpdateStatus::Done);
+        EXPECT_EQ(b.closed, 1);
+        EXPECT_EQ(b.opened, 1);
+        EXPECT_EQ(b.lastProgress, kind.fileCount());
+        std::map<QString, QByteArray> expected = before;
+        for (const QString& t : tables) {
+            const QString name = store::tableDef(t).fileName();
+            expected[QFileInfo(tableFile(b.db, t)).fileName()] = fresh[t];
+            EXPECT_EQ(
+                hashOf(
+                    QDir(b.db.dir()).filePath("Back/" + QFileInfo(tableFile(b.db, t)).fileName())),
+                before.at(QFileInfo(tableFile(b.db, t)).fileName()))
+                << name.toStdString();
+        }
+        EXPECT_EQ(contents(b.db.dir()), expected);
+        EXPECT_EQ(QDir(b.db.dir())
+                      .entryList(QDir::Hidden | QDir::AllEntries | QDir::NoDotAndDotDot)
+                      .filter(".tramvel"),
+                  QStringList());
+    }
+}
+
+TEST(Update, MissingFilesChangeNothingButWhatAnEarlierGroupReplaced) {
+    {
+        UpdateBench b;
+        const auto before = contents(b.db.dir());
+        b.dialogs.expect("  Error", kMissingStart + "los Instrumentos, Actos y/o Operaciones.");
+        b.dialogs.expect("Atención", kNotCompleted);
+        EXPECT_EQ(b.run("Ins"), UpdateStatus::FilesMissing);
+        EXPECT_EQ(b.closed, 0);
+        EXPECT_EQ(b.opened, 1);
+        EXPECT_EQ(contents(b.db.dir()), before);
+        EXPECT_FALSE(QDir(b.db.dir()).exists("Back"));
+    }
+    {
+        UpdateBench b;
+        const QByteArray indices = hashOf(b.provideShipped("TValores_indices_act"));
+        const QByteArray coefficients = hashOf(tableFile(b.db, "TCoeficiente_x_indice"));
+        b.dialogs.expect("  Error", kMissingStart + "los Coeficientes de Actualización.");
+        b.dialogs.expect("Atención", kNotCompleted);
+        EXPECT_EQ(b.run("Ind"), UpdateStatus::FilesMissing);
+        EXPECT_EQ(hashOf(tableFile(b.db, "TValores_indices_act")), indices);
+        EXPECT_EQ(hashOf(tableFile(b.db, "TCoeficiente_x_indice")), coefficients);
+        EXPECT_EQ(b.lastProgress, 1);
+    }
+}
+
+TEST(Update, AFailedCopyPutsBackEveryTableTheKindReplaced) {
+    UpdateBench b;
+    const auto before = contents(b.db.dir());
+    b.provideShipped("TAvaluos_automotores");
+    // The second group's file cannot be read: a folder under its name.
+    QDir(b.db.dir()).mkpath("actualizaciones/TImpuesto_x_tabla.DB");
+    b.dialogs.expect("Atención", "Posible Disco Defectuso, intente nuevamente o cambie en disco");
+    b.dialogs.expect("Atención", kNotCompleted);
+    EXPECT_EQ(b.run("Ava"), UpdateStatus::CopyFailed);
+    EXPECT_EQ(b.opened, 1);
+    EXPECT_EQ(contents(b.db.dir()), before);
+}
+
+TEST(Update, AnUpdateFileWithAnotherKeyOrSchemaIsRefusedBeforeAnythingCloses) {
+    struct Case {
+        const char* what;
+        std::function<void(const QString& path)> spoil;
+        const char* says;
+    };
+    const std::vector<Case> cases = {
+        {"another key",
+         [](const QString& p) {
+             writeOtherKeyFile(
+                 p, "PRAGMA key = 'otra'",
+                 store::tableDef("TActividades").createTableSql().toUtf8().constData());
+         },
+         "clave"},
+        {"an extra trigger",
+         [](const QString& p) {
+             sqlite3* raw = nullptr;
+             sqlite3_open(p.toUtf8().constData(), &raw);
+             const QByteArray key = "PRAGMA key = \"x'" + store::tableKeyHex() + "'\"";
+             sqlite3_exec(raw, key.constData(), nullptr, nullptr, nullptr);
+             sqlite3_exec(raw, "PRAGMA cipher_compatibility = 3", nullptr, nullptr, nullptr);
+             EXPECT_EQ(sqlite3_exec(raw,
+                                    "CREATE TRIGGER t AFTER INSERT ON TActividades BEGIN "
+                                    "DELETE FROM TActividades; END",
+                                    nullptr, nullptr, nullptr),
+                       SQLITE_OK);
+             sqlite3_close(raw);
+         },
+         "disparador t"},
+        {"damaged pages", [](const QString& p) { damagePage(p, 3); }, "TACTIVIDADES.DB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UpdateBench b;
+        c.spoil(b.provideShipped("TActividades"));
+        const auto before = contents(b.db.dir());
+        Recorded refusal;
+        const UpdateStatus status = maintenance::runUpdate(*maintenance::findUpdateKind("Ins"),
+                                                           b.db.dir(), refusal, b.hooks);
+        EXPECT_EQ(status, UpdateStatus::FilesMissing);
+        ASSERT_EQ(refusal.shown.size(), 2u);
+        EXPECT_EQ(refusal.shown[0].first, "  Error");
+        EXPECT_TRUE(refusal.shown[0].second.contains("No se reemplazó ninguna tabla"));
+        EXPECT_TRUE(refusal.shown[0].second.contains(c.says))
+            << refusal.shown[0].second.toStdString();
+        EXPECT_EQ(refusal.shown[1], std::make_pair(QStringLiteral("Atención"), kNotCompleted));
+        EXPECT_EQ(b.closed, 0);
+        EXPECT_EQ(b.opened, 1);
+        EXPECT_EQ(contents(b.db.dir()), before);
+        EXPECT_FALSE(QDir(b.db.dir()).exists("Back"));
+    }
+}
+
+TEST(Update, NewParametersAreInForceAsSoonAsTheUpdateEnds) {
+    fixtures::TestModule m;
+    m.db.load("TParametros", store::shippedCsv(store::tableDef("TParametros")));
+    store::TDModulo& dm = m.create();
+    ASSERT_TRUE(dm.tablesOpen());
+    EXPECT_EQ(dm.parametros.CORRIMIENTO_VENCIMIENTO, 15);
+    QByteArray csv = store::shippedCsv(store::tableDef("TParametros"));
+    csv.replace("CORRIMIENTO_VENCIMIENTO,15,", "CORRIMIENTO_VENCIMIENTO,21,");
+    QDir(m.db.dir()).mkpath("actualizaciones");
+    TestDatabase source;
+    source.load("TParametros", csv);
+    QFile::copy(source.path("TParametros.DB"),
+                QDir(m.db.dir()).filePath("actualizaciones/tparametros.db"));
+    maintenance::UpdateHooks hooks;
+    hooks.closeAll = [&dm] { dm.closeAll(); };
+    hooks.openAll = [&dm] { dm.openAll(); };
+    m.dialogs.expect("Atención", "Actualización Realizada con Exito.");
+    EXPECT_EQ(
+        maintenance::runUpdate(*maintenance::findUpdateKind("Par"), m.db.dir(), m.dialogs, hooks),
+        UpdateStatus::Done);
+    EXPECT_TRUE(dm.tablesOpen());
+    EXPECT_EQ(dm.parametros.CORRIMIENTO_VENCIMIENTO, 21);
+}
+
+// An update killed at each step of its swap, then the database opened as the program opens
+// it: each table is wholly the old file or wholly the new one.
+TEST(Update, AnUpdateKilledAtAnyStepLeavesTheOldOrTheNewTables) {
+    int killPoints = 0;
+    for (int step = 1;; ++step) {
+        UpdateBench b;
+        const QString indices = tableFile(b.db, "TValores_indices_act");
+        const QString coefficients = tableFile(b.db, "TCoeficiente_x_indice");
+        const QByteArray oldIndices = hashOf(indices), oldCoefficients = hashOf(coefficients);
+        const QByteArray newIndices = hashOf(b.provideShipped("TValores_indices_act"));
+        const QByteArray newCoefficients = hashOf(b.provideShipped("TCoeficiente_x_indice"));
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // Steps are counted over both groups' swaps.
+            store::FileSwap::setStepHook([step, calls = 0](int) mutable {
+                if (++calls == step) raise(SIGKILL);
+            });
+            Recorded quiet;
+            maintenance::UpdateHooks none;
+            maintenance::runUpdate(*maintenance::findUpdateKind("Ind"), b.db.dir(), quiet, none);
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        store::Database opened(b.db.dir());
+        ASSERT_NO_THROW(opened.open()) << "step " << step;
+        opened.close();
+        const QByteArray i = hashOf(tableFile(b.db, "TValores_indices_act"));
+        const QByteArray c = hashOf(tableFile(b.db, "TCoeficiente_x_indice"));
+        EXPECT_TRUE(i == oldIndices || i == newIndices) << "step " << step;
+        EXPECT_TRUE(c == oldCoefficients || c == newCoefficients) << "step " << step;
+        if (!WIFSIGNALED(status)) {
+            EXPECT_EQ(i, newIndices);
+            EXPECT_EQ(c, newCoefficients);
+            break;
+        }
+        ++killPoints;
+    }
+    EXPECT_GE(killPoints, 10); // two swaps of five steps
+}
