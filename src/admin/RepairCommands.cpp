@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QTemporaryDir>
 
 namespace admin {
@@ -33,7 +34,10 @@ int verify(const Arguments& a, QTextStream& out, QTextStream&) {
                 throw maintenance::ArchiveError(
                     QStringLiteral("falta el archivo %1.").arg(t.fileName()));
             const QStringList problems = maintenance::verifyTableFile(path);
-            out << (problems.isEmpty() ? QStringLiteral("ok") : problems.join(QStringLiteral("; ")))
+            // The first faults tell the help desk enough; a damaged page can yield a hundred.
+            out << (problems.isEmpty() ? QStringLiteral("ok")
+                                       : QStringLiteral("dañada: ") +
+                                             problems.join(QStringLiteral("; ")).left(300))
                 << "\n";
             damaged = damaged || !problems.isEmpty();
         } catch (const maintenance::ArchiveError& e) {
@@ -47,6 +51,8 @@ int verify(const Arguments& a, QTextStream& out, QTextStream&) {
 int repair(const Arguments& a, QTextStream& out, QTextStream& err) {
     if (a.positional.size() != 1) throw UsageError("cantidad de argumentos incorrecta");
     const QString dir = a.dir();
+    // Each page that fails its check would be logged; the account per table says it all.
+    QLoggingCategory::setFilterRules(QStringLiteral("tramvel.engine.warning=false"));
     store::recoverInterruptedSwap(dir);
     maintenance::removeRepairLeftovers(dir);
     int repaired = 0;

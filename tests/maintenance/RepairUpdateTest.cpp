@@ -1,6 +1,7 @@
 // Repairs that rebuild every table they can read and leave the others as they were, and
 // reference updates that replace a kind's tables or change nothing, with every replaced file
 // saved first and never a half-copied table.
+#include "fixtures/AdminRun.h"
 #include "fixtures/TestDatabase.h"
 #include "maintenance/Repair.h"
 #include "maintenance/Update.h"
@@ -463,4 +464,40 @@ TEST(Update, AnUpdateKilledAtAnyStepLeavesTheOldOrTheNewTables) {
         ++killPoints;
     }
     EXPECT_GE(killPoints, 10); // two swaps of five steps
+}
+
+TEST(RepairUpdate, TheCommandLineVerifiesRepairsPreparesAndUpdates) {
+    TestDatabase db;
+    db.load("TMeses", months(3000));
+    damagePage(db.path("TMeses.DB"), 100);
+    const fixtures::AdminRun verified = fixtures::runAdmin({"verificar", "--dir", db.dir()});
+    EXPECT_EQ(verified.status, 1);
+    EXPECT_TRUE(verified.out.contains("TAgentes: ok\n"));
+    EXPECT_FALSE(verified.out.contains("TMeses: ok"));
+    const fixtures::AdminRun repaired = fixtures::runAdmin({"reparar", "--dir", db.dir()});
+    EXPECT_EQ(repaired.status, 0) << repaired.err.toStdString();
+    EXPECT_TRUE(repaired.out.contains("TMESES: dañada, reconstruida:"));
+    EXPECT_TRUE(repaired.out.contains("17 de 17 tablas reparadas."));
+    EXPECT_EQ(fixtures::runAdmin({"verificar", "--dir", db.dir()}).status, 0);
+
+    QTemporaryDir csvDir;
+    const QString csv = QDir(csvDir.path()).filePath("parametros.csv");
+    QFile f(csv);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("Constante,Valor,Vigencia_desde,Vigencia_hasta\nCORRIMIENTO_VENCIMIENTO,9,200001,\n");
+    f.close();
+    const QString updates = QDir(db.dir()).filePath("actualizaciones");
+    const fixtures::AdminRun prepared =
+        fixtures::runAdmin({"preparar-actualizacion", "TParametros", csv, "--destino", updates});
+    ASSERT_EQ(prepared.status, 0) << prepared.err.toStdString();
+    const fixtures::AdminRun updated = fixtures::runAdmin({"actualizar", "Par", "--dir", db.dir()});
+    EXPECT_EQ(updated.status, 0) << updated.err.toStdString();
+    EXPECT_TRUE(updated.out.contains("Actualización Realizada con Exito."));
+    const fixtures::AdminRun parameters = fixtures::runAdmin({"parametros", "--dir", db.dir()});
+    EXPECT_TRUE(parameters.out.contains("CORRIMIENTO_VENCIMIENTO=9"))
+        << parameters.out.toStdString();
+    const fixtures::AdminRun missing = fixtures::runAdmin({"actualizar", "Tip", "--dir", db.dir()});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_TRUE(missing.out.contains("los Tipos Automotores."));
+    EXPECT_EQ(fixtures::runAdmin({"actualizar", "Xyz", "--dir", db.dir()}).status, 1);
 }
