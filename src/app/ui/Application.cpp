@@ -7,6 +7,8 @@
 #include "declarations/DeclarationRules.h"
 #include "declarations/ui/TFAlta_Declaraciones_Juradas.h"
 #include "declarations/ui/TFDeclaraciones_Mensuales.h"
+#include "maintenance/ui/TFActualizacion_Sistema.h"
+#include "maintenance/ui/TFReparacion.h"
 #include "operations/OperationRules.h"
 #include "registers/RegisterRules.h"
 #include "registers/ui/TFActividades.h"
@@ -60,10 +62,12 @@ Application::Application(const QString& programDir, store::EngineConfig config,
     principal_->setScreen(QStringLiteral("PadrondeRetenidos2"), *padron);
 
     // 4. The screens created after the data module, in this order:
-    //    TFReparacion        -> setDatabaseScreen("RepararBasedeDatos1", ...)
+    auto* reparacion = new maintenance::ui::TFReparacion(*dm_, owner);
+    principal_->setDatabaseScreen(QStringLiteral("RepararBasedeDatos1"), *reparacion);
     //    TFCopia_Respaldo    -> setDatabaseScreen("GenerarCopiadeRespaldo1", ...)
     //    TFRecuperar_Backup  -> setScreen("RecuperarDesdeCopiadeRespaldo1", ...)
-    //    TFActualizacion_Sistema -> setUpdateScreen(...)
+    auto* actualizacion = new maintenance::ui::TFActualizacion_Sistema(*dm_, owner);
+    principal_->setUpdateScreen(*actualizacion);
     //    TFPartesOperacion
     auto* actividades = new registers::ui::TFActividades(*dm_, owner);
     principal_->setScreen(QStringLiteral("Informe1"), *actividades);
