@@ -63,12 +63,15 @@ TFReparacion::TFReparacion(store::TDModulo& dm, QWidget* parent) : QDialog(paren
     ProgressBar1 = new QProgressBar(progress);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1->setTextVisible(false);
+    ProgressBar1->setMinimumWidth(360);
     (new QVBoxLayout(progress))->addWidget(ProgressBar1);
 
     LBResultados = new QListWidget(this);
     LBResultados->setObjectName(QStringLiteral("LBResultados"));
     LBResultados->setFocusPolicy(Qt::NoFocus);
-    LBResultados->setMinimumSize(560, 180);
+    // Every table's line in view at once.
+    LBResultados->setMinimumSize(560, LBResultados->fontMetrics().lineSpacing() *
+                                          (maintenance::repairOrder().size() + 1));
     LBResultados->hide();
 
     auto* buttons = new QHBoxLayout;
