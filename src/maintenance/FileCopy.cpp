@@ -42,6 +42,18 @@ void copyFileWhole(const QString& from, const QString& to) {
     syncDirectory(target.absolutePath());
 }
 
+StagingFolder::StagingFolder(const QString& parentDir, const QString& name)
+    : path_(QDir(parentDir).filePath(name)) {
+    QDir(path_).removeRecursively();
+    if (!QDir().mkpath(path_))
+        throw ArchiveError(
+            QStringLiteral("No se puede escribir en %1.").arg(QDir::toNativeSeparators(parentDir)));
+}
+
+StagingFolder::~StagingFolder() {
+    QDir(path_).removeRecursively();
+}
+
 QString entryIgnoringCase(const QString& dir, const QString& name) {
     const QDir d(dir);
     for (const QString& e :

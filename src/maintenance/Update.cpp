@@ -30,26 +30,6 @@ const QString kMissingStart =
 const QString kDiskFault =
     QStringLiteral("Posible Disco Defectuso, intente nuevamente o cambie en disco");
 
-// A folder of the database directory where a group's files wait to be swapped in; removed
-// whatever happens.
-class Staging {
-public:
-    Staging(const QString& databaseDir, const char* name)
-        : path_(QDir(databaseDir).filePath(QLatin1String(name))) {
-        QDir(path_).removeRecursively();
-        if (!QDir().mkpath(path_))
-            throw ArchiveError(QStringLiteral("No se puede escribir en %1.")
-                                   .arg(QDir::toNativeSeparators(databaseDir)));
-    }
-    ~Staging() { QDir(path_).removeRecursively(); }
-    Staging(const Staging&) = delete;
-    Staging& operator=(const Staging&) = delete;
-    const QString& path() const { return path_; }
-
-private:
-    QString path_;
-};
-
 // The name a table's file has in the database directory, or its catalogue name when absent.
 QString currentName(const QString& databaseDir, const store::TableDef& def) {
     const QString path = store::TableFiles(databaseDir).pathOf(def);
@@ -59,7 +39,7 @@ QString currentName(const QString& databaseDir, const store::TableDef& def) {
 // Swaps `files` (table file -> file to put in its place) into the database directory.
 void swapIn(const QString& databaseDir, const std::map<const store::TableDef*, QString>& files,
             const Progress& copied) {
-    const Staging staging(databaseDir, kStaging);
+    const StagingFolder staging(databaseDir, QLatin1String(kStaging));
     QStringList oldFiles, newFiles;
     for (const auto& [def, source] : files) {
         const QString name = currentName(databaseDir, *def);
@@ -192,8 +172,9 @@ private:
         status_ = UpdateStatus::CopyFailed;
     }
 
-    const Staging& staging() {
-        if (!checkStaging_) checkStaging_ = std::make_unique<Staging>(dir_, kChecking);
+    const StagingFolder& staging() {
+        if (!checkStaging_)
+            checkStaging_ = std::make_unique<StagingFolder>(dir_, QLatin1String(kChecking));
         return *checkStaging_;
     }
 
@@ -206,7 +187,7 @@ private:
     bool closed_ = false, savedAll_ = false;
     int copied_ = 0;
     std::map<const store::TableDef*, QString> saved_;
-    std::unique_ptr<Staging> checkStaging_;
+    std::unique_ptr<StagingFolder> checkStaging_;
 };
 
 } // namespace

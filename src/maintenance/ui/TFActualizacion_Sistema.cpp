@@ -5,10 +5,9 @@
 #include "common/ui/ScreenParts.h"
 #include "maintenance/ArchiveError.h"
 #include "maintenance/Update.h"
+#include "maintenance/ui/ProgressParts.h"
 #include "store/TDModulo.h"
 
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShowEvent>
@@ -20,28 +19,16 @@ TFActualizacion_Sistema::TFActualizacion_Sistema(store::TDModulo& dm, QWidget* p
     : QDialog(parent), dm_(dm) {
     common::fixedDialog(*this, QStringLiteral("TFActualizacion_Sistema"),
                         QStringLiteral("Actualizaciones del Sistema"));
-    auto* group = new QGroupBox(QStringLiteral("  Estado de la Actualización  "), this);
-    group->setObjectName(QStringLiteral("GroupBox1"));
-    ProgressBar1 = new QProgressBar(group);
-    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    ProgressBar1->setTextVisible(false);
-    ProgressBar1->setMinimumWidth(360);
-    (new QVBoxLayout(group))->addWidget(ProgressBar1);
-
     BitBtn1 = common::makeButton(this, "BitBtn1", QStringLiteral("&Comenzar Actualización"),
                                  QStringLiteral("Comenzar con la Actualización"));
     BitBtn2 = common::closingButton(*this, QStringLiteral("BitBtn2"), QStringLiteral("&Volver"),
                                     QStringLiteral("Pantalla Anterior"), QDialog::Rejected);
     connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
-    buttons->addStretch();
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(group);
-    layout->addLayout(buttons);
+    ProgressBar1 =
+        addProgressGroup(*layout, this, QStringLiteral("  Estado de la Actualización  "));
+    addCentredButtons(*layout, {BitBtn1, BitBtn2});
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 

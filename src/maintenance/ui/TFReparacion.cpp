@@ -4,12 +4,12 @@
 #include "common/ui/ScreenControls.h"
 #include "common/ui/ScreenParts.h"
 #include "maintenance/Repair.h"
+#include "maintenance/ui/ProgressParts.h"
 #include "ports/Dialogs.h"
 #include "store/TDModulo.h"
 
 #include <QApplication>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
@@ -58,14 +58,6 @@ TFReparacion::TFReparacion(store::TDModulo& dm, QWidget* parent) : QDialog(paren
         memos->addWidget(memo, 0, Qt::AlignCenter);
     messages->setMinimumHeight(110);
 
-    auto* progress = new QGroupBox(QStringLiteral("  Progreso de la Reparación  "), this);
-    progress->setObjectName(QStringLiteral("GroupBox1"));
-    ProgressBar1 = new QProgressBar(progress);
-    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    ProgressBar1->setTextVisible(false);
-    ProgressBar1->setMinimumWidth(360);
-    (new QVBoxLayout(progress))->addWidget(ProgressBar1);
-
     LBResultados = new QListWidget(this);
     LBResultados->setObjectName(QStringLiteral("LBResultados"));
     LBResultados->setFocusPolicy(Qt::NoFocus);
@@ -74,16 +66,11 @@ TFReparacion::TFReparacion(store::TDModulo& dm, QWidget* parent) : QDialog(paren
                                           (maintenance::repairOrder().size() + 1));
     LBResultados->hide();
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
-    buttons->addStretch();
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(messages);
-    layout->addWidget(progress);
+    ProgressBar1 = addProgressGroup(*layout, this, QStringLiteral("  Progreso de la Reparación  "));
     layout->addWidget(LBResultados);
-    layout->addLayout(buttons);
+    addCentredButtons(*layout, {BitBtn1, BitBtn2});
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
