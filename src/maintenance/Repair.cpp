@@ -29,7 +29,7 @@ using store::Statement;
 // The new file of the table being rebuilt, beside the old one.
 constexpr const char* kFreshFile = ".tramvel-reparacion.DB";
 // Past the last row id a damaged file still tells, rows are looked for this far.
-constexpr std::int64_t kSearchBeyond = 65536;
+constexpr std::int64_t kSearchBeyond = 4096;
 
 QString native(const QString& path) {
     return QDir::toNativeSeparators(path);
@@ -157,6 +157,19 @@ private:
     std::int64_t saved_ = 0, unreadable_ = 0;
 };
 
+QStringList indexNames(const QString& path, const store::TableDef& def) {
+    QStringList names;
+    try {
+        Connection conn(path, Connection::Mode::ReadOnly);
+        Statement list(
+            conn, QStringLiteral("PRAGMA main.index_list(%1)").arg(store::quoteLiteral(def.name)));
+        while (list.step())
+            names << list.column(1).asText();
+    } catch (const EngineError&) {
+    }
+    return names;
+}
+
 void createSchema(Connection& conn, const store::TableDef& def) {
     conn.exec(def.createTableSql());
     for (const QString& sql : def.createIndexSql())
@@ -185,8 +198,13 @@ std::pair<std::int64_t, std::int64_t> buildFresh(const QString& fresh, const QSt
     };
     const std::optional<std::int64_t> before =
         readOld(QStringLiteral("SELECT count(*) FROM main.%1").arg(table));
-    const std::optional<std::int64_t> top =
+    std::optional<std::int64_t> top =
         readOld(QStringLiteral("SELECT max(rowid) FROM main.%1").arg(table));
+    // The path to the last rows may be what is damaged; an index holds every row id too.
+    for (const QString& index : indexNames(old, def))
+        if (!top)
+            top = readOld(QStringLiteral("SELECT max(rowid) FROM main.%1 INDEXED BY %2")
+                              .arg(table, store::quoteIdentifier(index)));
     const std::int64_t sequence =
         readOld(QStringLiteral("SELECT max(seq) FROM main.sqlite_sequence WHERE name = %1")
                     .arg(store::quoteLiteral(def.name)))
@@ -312,6 +330,12 @@ TableRepair repairTable(const QString& databaseDir, const QString& table) {
             path, QDir(savedCopiesDirectory(databaseDir)).filePath(table + QStringLiteral(".db")));
         const bool clean = exact && r.problems.isEmpty();
         std::tie(r.rowsSaved, r.rowsLost) = buildFresh(fresh, path, def, clean);
+        // An empty table in place of one whose rows are all unreadable would only lose what
+        // a better tool might still recover from the old file.
+        if (r.rowsSaved == 0 && r.rowsLost > 0)
+            throw ArchiveError(QStringLiteral("no se pudo leer ninguno de sus %1 registros; la "
+                                              "tabla quedó como estaba.")
+                                   .arg(r.rowsLost));
         store::Database::verifyFile(fresh, def, true);
         if (std::rename(QFile::encodeName(fresh).constData(),
                         QFile::encodeName(path).constData()) != 0)

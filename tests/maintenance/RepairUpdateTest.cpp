@@ -140,7 +140,7 @@ TEST(Repair, DamagedTablesAreRebuiltFromTheRowsThatCanBeReadAndOthersLeftAsTheyW
     TestDatabase db;
     const int rows = 3000;
     db.load("TMeses", months(rows));
-    db.load("TImpuesto_x_tabla", weights(40));
+    db.load("TImpuesto_x_tabla", weights(300));
     QFile::remove(db.path("TAgentes.DB"));
     writeOtherKeyFile(db.path("TRetenidos.DB"), "PRAGMA key = 'otra clave'",
                       "CREATE TABLE \"TRetenidos\" (x)");
@@ -150,11 +150,14 @@ TEST(Repair, DamagedTablesAreRebuiltFromTheRowsThatCanBeReadAndOthersLeftAsTheyW
                       "CREATE TABLE otra (x)");
     // A page of the table's rows (not of its index) overwritten.
     damagePage(db.path("TMeses.DB"), 100);
+    // The root page of the table's rows: no row can be reached.
+    damagePage(db.path("TImpuesto_x_tabla.DB"), 1);
+    const QByteArray unreachable = hashOf(db.path("TImpuesto_x_tabla.DB"));
     const QByteArray otherKey = hashOf(db.path("TRetenidos.DB"));
     const QByteArray noTable = hashOf(db.path("TParametros.DB"));
 
     std::map<QString, maintenance::TableRepair> result;
-    EXPECT_EQ(repairAll(db.dir(), result), 14);
+    EXPECT_EQ(repairAll(db.dir(), result), 13);
 
     EXPECT_FALSE(result["TAGENTES"].repaired);
     EXPECT_TRUE(result["TAGENTES"].failure.contains("falta el archivo TAgentes.DB"));
@@ -166,7 +169,11 @@ TEST(Repair, DamagedTablesAreRebuiltFromTheRowsThatCanBeReadAndOthersLeftAsTheyW
     EXPECT_FALSE(result["TPARAMETROS"].repaired);
     EXPECT_TRUE(result["TPARAMETROS"].structureUnreadable);
     EXPECT_EQ(hashOf(db.path("TParametros.DB")), noTable);
-    EXPECT_TRUE(result["TIMPUESTO_X_TABLA"].repaired);
+    // Nothing readable: an empty table would only lose what the old file still holds.
+    EXPECT_FALSE(result["TIMPUESTO_X_TABLA"].repaired);
+    EXPECT_TRUE(result["TIMPUESTO_X_TABLA"].failure.contains("ninguno de sus 300 registros"))
+        << result["TIMPUESTO_X_TABLA"].failure.toStdString();
+    EXPECT_EQ(hashOf(db.path("TImpuesto_x_tabla.DB")), unreachable);
 
     const maintenance::TableRepair& meses = result["TMESES"];
     ASSERT_TRUE(meses.repaired) << meses.failure.toStdString();
