@@ -62,10 +62,17 @@ public:
         : kind_(kind), dir_(dir), dialogs_(dialogs), hooks_(hooks), source_(updateDirectory(dir)) {}
 
     UpdateStatus run() {
-        store::recoverInterruptedSwap(dir_);
-        for (std::size_t g = 0; g < kind_.groups.size(); ++g) {
-            if (g > 0 && status_ != UpdateStatus::Done) break;
-            runGroup(kind_.groups[g]);
+        try {
+            store::recoverInterruptedSwap(dir_);
+            for (std::size_t g = 0; g < kind_.groups.size(); ++g) {
+                if (g > 0 && status_ != UpdateStatus::Done) break;
+                runGroup(kind_.groups[g]);
+            }
+        } catch (const store::EngineError& e) {
+            // The tables could not be closed (or an earlier swap not finished): nothing of
+            // this group was replaced, and the tables open again below.
+            dialogs_.error(e.message());
+            status_ = UpdateStatus::FilesMissing;
         }
         if (status_ == UpdateStatus::Done) {
             dialogs_.message(QStringLiteral("Atención"),

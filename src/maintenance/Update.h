@@ -45,6 +45,8 @@ struct UpdateHooks {
     Progress progress; // one step per file copied
 };
 
+// FilesMissing also stands for update files refused and for tables that could not be closed:
+// the run stopped with nothing of that group replaced.
 enum class UpdateStatus { Done = 0, CopyFailed = 1, FilesMissing = 2 };
 
 // Replaces the database's tables of one kind by the files of the update directory. Every

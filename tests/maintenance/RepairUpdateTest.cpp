@@ -9,6 +9,7 @@
 #include "store/Crypto.h"
 #include "store/CsvTable.h"
 #include "store/Database.h"
+#include "store/EngineError.h"
 #include "store/FileSwap.h"
 
 #include <gtest/gtest.h>
@@ -338,6 +339,20 @@ TEST(Update, MissingFilesChangeNothingButWhatAnEarlierGroupReplaced) {
         EXPECT_EQ(hashOf(tableFile(b.db, "TValores_indices_act")), indices);
         EXPECT_EQ(hashOf(tableFile(b.db, "TCoeficiente_x_indice")), coefficients);
         EXPECT_EQ(b.lastProgress, 1);
+    }
+    {
+        // Tables that cannot be closed: told, nothing replaced, the tables opened again.
+        UpdateBench b;
+        b.provideShipped("TTipos_automotores");
+        const auto before = contents(b.db.dir());
+        b.hooks.closeAll = [] {
+            throw store::EngineError("La tabla está en uso por otro programa.");
+        };
+        b.dialogs.expectError("La tabla está en uso por otro programa.");
+        b.dialogs.expect("Atención", kNotCompleted);
+        EXPECT_EQ(b.run("Tip"), UpdateStatus::FilesMissing);
+        EXPECT_EQ(b.opened, 1);
+        EXPECT_EQ(contents(b.db.dir()), before);
     }
 }
 
