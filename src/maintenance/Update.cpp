@@ -14,6 +14,7 @@
 #include <QFileInfo>
 
 #include <map>
+#include <memory>
 
 namespace maintenance {
 
@@ -21,9 +22,8 @@ namespace {
 
 using Buttons = ports::Dialogs::Buttons;
 
-// Where a group's files are swapped in from, and where the update files are checked.
+// Where a group's files are checked and swapped in from.
 constexpr const char* kStaging = ".tramvel-actualizacion";
-constexpr const char* kChecking = ".tramvel-actualizacion-revision";
 
 const QString kMissingStart =
     QStringLiteral("No se Encuentran los Archivos Necesarios para Realizar\rla Actualización de ");
@@ -36,20 +36,14 @@ QString currentName(const QString& databaseDir, const store::TableDef& def) {
     return path.isEmpty() ? def.fileName() : QFileInfo(path).fileName();
 }
 
-// Swaps `files` (table file -> file to put in its place) into the database directory.
-void swapIn(const QString& databaseDir, const std::map<const store::TableDef*, QString>& files,
-            const Progress& copied) {
-    const StagingFolder staging(databaseDir, QLatin1String(kStaging));
-    QStringList oldFiles, newFiles;
-    for (const auto& [def, source] : files) {
-        const QString name = currentName(databaseDir, *def);
-        copyFileWhole(source, QDir(staging.path()).filePath(name));
-        if (copied) copied(0, 0);
+// Swaps the files staged under `names` into the database directory in one journalled step.
+void swapStaged(const QString& databaseDir, const StagingFolder& staging,
+                const QStringList& names) {
+    QStringList oldFiles;
+    for (const QString& name : names)
         if (QFileInfo::exists(QDir(databaseDir).filePath(name))) oldFiles << name;
-        newFiles << name;
-    }
     try {
-        store::FileSwap(databaseDir, staging.path()).run(oldFiles, newFiles);
+        store::FileSwap(databaseDir, staging.path()).run(oldFiles, names);
     } catch (const store::EngineError& e) {
         throw ArchiveError(e.message());
     }
@@ -104,25 +98,30 @@ private:
             }
             files[&def] = path;
         }
-        // An update file is read once, into the staging folder, and what is checked there is
-        // what replaces the table; a file that fails changes nothing.
-        std::map<const store::TableDef*, QString> checked;
+        // An update file is read once, into the staging folder under the name its table has
+        // here, and what is checked there is what is swapped in; a file that fails changes
+        // nothing.
+        std::unique_ptr<StagingFolder> staging;
+        std::map<const store::TableDef*, QString> staged;
+        QStringList names;
         try {
+            staging = std::make_unique<StagingFolder>(dir_, QLatin1String(kStaging));
             for (const auto& [def, path] : files) {
-                const QString staged = QDir(staging().path()).filePath(def->fileName());
-                copyFileWhole(path, staged);
-                checked[def] = staged;
+                const QString name = currentName(dir_, *def);
+                copyFileWhole(path, QDir(staging->path()).filePath(name));
+                staged[def] = QDir(staging->path()).filePath(name);
+                names << name;
             }
         } catch (const ArchiveError&) {
             copyFailed();
             return;
         }
-        for (const auto& [def, staged] : checked) {
+        for (const auto& [def, path] : staged) {
             try {
-                store::verifyOutsideFile(staged, *def);
+                store::verifyOutsideFile(path, *def);
             } catch (const store::EngineError& e) {
                 QString why = e.message();
-                why.replace(QDir::toNativeSeparators(staging().path()) + QDir::separator(),
+                why.replace(QDir::toNativeSeparators(staging->path()) + QDir::separator(),
                             QString());
                 dialogs_.message(QStringLiteral("  Error"),
                                  QStringLiteral("El archivo %1 de la actualización no se puede "
@@ -139,12 +138,14 @@ private:
         }
         try {
             if (!savedAll_) saveKind();
-            swapIn(dir_, checked, [this](int, int) {
-                ++copied_;
-                if (hooks_.progress) hooks_.progress(copied_, kind_.fileCount());
-            });
+            swapStaged(dir_, *staging, names);
         } catch (const ArchiveError&) {
             copyFailed();
+            return;
+        }
+        for (int i = 0; i < names.size(); ++i) {
+            ++copied_;
+            if (hooks_.progress) hooks_.progress(copied_, kind_.fileCount());
         }
     }
 
@@ -168,7 +169,14 @@ private:
     void putBack() {
         if (saved_.empty()) return;
         try {
-            swapIn(dir_, saved_, {});
+            const StagingFolder staging(dir_, QLatin1String(kStaging));
+            QStringList names;
+            for (const auto& [def, copy] : saved_) {
+                const QString name = currentName(dir_, *def);
+                copyFileWhole(copy, QDir(staging.path()).filePath(name));
+                names << name;
+            }
+            swapStaged(dir_, staging, names);
         } catch (const ArchiveError& e) {
             dialogs_.error(e.message());
         }
@@ -177,12 +185,6 @@ private:
     void copyFailed() {
         dialogs_.message(QStringLiteral("Atención"), kDiskFault, Buttons::Ok);
         status_ = UpdateStatus::CopyFailed;
-    }
-
-    const StagingFolder& staging() {
-        if (!checkStaging_)
-            checkStaging_ = std::make_unique<StagingFolder>(dir_, QLatin1String(kChecking));
-        return *checkStaging_;
     }
 
     const UpdateKind& kind_;
@@ -194,7 +196,6 @@ private:
     bool closed_ = false, savedAll_ = false;
     int copied_ = 0;
     std::map<const store::TableDef*, QString> saved_;
-    std::unique_ptr<StagingFolder> checkStaging_;
 };
 
 } // namespace
