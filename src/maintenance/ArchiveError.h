@@ -6,7 +6,7 @@
 
 namespace maintenance {
 
-// A backup or restore that cannot go on; the message is for the user, in Spanish.
+// A backup, restore, repair or update that cannot go on; the message is for the user, in Spanish.
 class ArchiveError : public std::runtime_error {
 public:
     explicit ArchiveError(const QString& message)

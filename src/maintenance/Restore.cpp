@@ -1,6 +1,7 @@
 #include "maintenance/Restore.h"
 
 #include "maintenance/ArchiveError.h"
+#include "maintenance/FileCopy.h"
 #include "maintenance/Zip.h"
 #include "store/Catalog.h"
 #include "store/Database.h"
@@ -87,22 +88,10 @@ void verifyTables(const QString& archive, const QString& staging) {
 }
 
 // The staging folder of a restore; removed unless its files were swapped in.
-class Staging {
+class Staging : public StagingFolder {
 public:
     explicit Staging(const QString& databaseDir)
-        : path_(QDir(databaseDir).filePath(QLatin1String(kStaging))) {
-        QDir(path_).removeRecursively();
-        if (!QDir().mkpath(path_))
-            throw ArchiveError(
-                QStringLiteral("No se puede escribir en %1.").arg(native(databaseDir)));
-    }
-    ~Staging() { QDir(path_).removeRecursively(); }
-    Staging(const Staging&) = delete;
-    Staging& operator=(const Staging&) = delete;
-    const QString& path() const { return path_; }
-
-private:
-    QString path_;
+        : StagingFolder(databaseDir, QLatin1String(kStaging)) {}
 };
 
 RestorePlan stage(const QString& archivePath, const Staging& staging, const Progress& progress) {

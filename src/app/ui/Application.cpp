@@ -7,9 +7,11 @@
 #include "declarations/DeclarationRules.h"
 #include "declarations/ui/TFAlta_Declaraciones_Juradas.h"
 #include "declarations/ui/TFDeclaraciones_Mensuales.h"
+#include "common/ui/ScreenParts.h"
+#include "maintenance/ui/TFActualizacion_Sistema.h"
 #include "maintenance/ui/TFCopia_Respaldo.h"
 #include "maintenance/ui/TFRecuperar_Backup.h"
-#include "common/ui/ScreenParts.h"
+#include "maintenance/ui/TFReparacion.h"
 #include "operations/OperationRules.h"
 #include "operations/PartyRules.h"
 #include "operations/ui/TFNew_Operaciones.h"
@@ -69,13 +71,15 @@ Application::Application(const QString& programDir, store::EngineConfig config,
     principal_->setScreen(QStringLiteral("PadrondeRetenidos2"), *padron);
 
     // 4. The screens created after the data module, in this order:
-    //    TFReparacion        -> setDatabaseScreen("RepararBasedeDatos1", ...)
+    auto* reparacion = new maintenance::ui::TFReparacion(*dm_, owner);
+    principal_->setDatabaseScreen(QStringLiteral("RepararBasedeDatos1"), *reparacion);
     auto* copia = new maintenance::ui::TFCopia_Respaldo(*dm_, clock_, owner);
     principal_->setDatabaseScreen(QStringLiteral("GenerarCopiadeRespaldo1"), *copia);
     // The restore screen closes and reopens the tables itself and then sets the menu.
     auto* recuperar = new maintenance::ui::TFRecuperar_Backup(*dm_, *principal_, owner);
     principal_->setScreen(QStringLiteral("RecuperarDesdeCopiadeRespaldo1"), *recuperar);
-    //    TFActualizacion_Sistema -> setUpdateScreen(...)
+    auto* actualizacion = new maintenance::ui::TFActualizacion_Sistema(*dm_, owner);
+    principal_->setUpdateScreen(*actualizacion);
     //    TFPartesOperacion, then the entry screen and the parties list that use it. The
     //    operations register opens them once it lands (setScreen("Operaciones2", ...)).
     auto* partesOperacion = new operations::ui::TFPartesOperacion(*dm_, *padron, owner);

@@ -1,0 +1,151 @@
+// Verification and repair of the table files, and the reference-data updates.
+#include "admin/AdminCommands.h"
+
+#include "maintenance/ArchiveError.h"
+#include "maintenance/FileCopy.h"
+#include "maintenance/Repair.h"
+#include "maintenance/Update.h"
+#include "ports/Dialogs.h"
+#include "store/Catalog.h"
+#include "store/CsvTable.h"
+#include "store/Database.h"
+#include "store/EngineError.h"
+#include "store/FileSwap.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QTemporaryDir>
+
+namespace admin {
+
+namespace {
+
+int verify(const Arguments& a, QTextStream& out, QTextStream&) {
+    if (a.positional.size() != 1) throw UsageError("cantidad de argumentos incorrecta");
+    const QString dir = a.dir();
+    const store::TableFiles files(dir);
+    bool damaged = false;
+    for (const store::TableDef& t : store::catalog()) {
+        const QString path = files.pathOf(t);
+        out << t.name << ": ";
+        try {
+            if (path.isEmpty())
+                throw maintenance::ArchiveError(
+                    QStringLiteral("falta el archivo %1.").arg(t.fileName()));
+            const QStringList problems = maintenance::verifyTableFile(path);
+            // The first faults tell the help desk enough; a damaged page can yield a hundred.
+            out << (problems.isEmpty() ? QStringLiteral("ok")
+                                       : QStringLiteral("dañada: ") +
+                                             problems.join(QStringLiteral("; ")).left(300))
+                << "\n";
+            damaged = damaged || !problems.isEmpty();
+        } catch (const maintenance::ArchiveError& e) {
+            out << e.message() << "\n";
+            damaged = true;
+        }
+    }
+    return damaged ? 1 : 0;
+}
+
+int repair(const Arguments& a, QTextStream& out, QTextStream& err) {
+    if (a.positional.size() != 1) throw UsageError("cantidad de argumentos incorrecta");
+    const QString dir = a.dir();
+    // Each page that fails its check would be logged; the account per table says it all.
+    QLoggingCategory::setFilterRules(QStringLiteral("tramvel.engine.warning=false"));
+    store::recoverInterruptedSwap(dir);
+    maintenance::removeRepairLeftovers(dir);
+    int repaired = 0;
+    for (const QString& table : maintenance::repairOrder()) {
+        const maintenance::TableRepair r = maintenance::repairTable(dir, table);
+        if (r.structureUnreadable) err << "Error Filling table structure\n";
+        out << r.summary() << "\n";
+        repaired += r.repaired ? 1 : 0;
+    }
+    out << repaired << " de " << maintenance::repairOrder().size() << " tablas reparadas.\n";
+    return repaired == maintenance::repairOrder().size() ? 0 : 1;
+}
+
+// The update's messages, written where the screen would show them.
+class PrintedDialogs : public ports::Dialogs {
+public:
+    explicit PrintedDialogs(QTextStream& out) : out_(out) {}
+    Answer message(const QString& caption, const QString& text, Buttons) override {
+        QString shown = text;
+        shown.replace(u'\r', u'\n');
+        out_ << caption.trimmed() << ": " << shown << "\n";
+        return Answer::Ok;
+    }
+    void error(const QString& text) override { out_ << "Error: " << text << "\n"; }
+    void beep() override {}
+    void notice(ports::Notice) override {}
+    bool confirm(ports::Confirmation) override { return false; }
+
+private:
+    QTextStream& out_;
+};
+
+int update(const Arguments& a, QTextStream& out, QTextStream&) {
+    if (a.positional.size() != 2) throw UsageError("cantidad de argumentos incorrecta");
+    const maintenance::UpdateKind* kind = maintenance::findUpdateKind(a.positional[1]);
+    if (!kind) throw UsageError("TIPO debe ser Ins, Act, Par, Mon, Mar, Ind, Ava o Tip");
+    const QString dir = a.dir();
+    PrintedDialogs dialogs(out);
+    maintenance::UpdateHooks hooks;
+    // The tables open again as the program would open them, so a replaced file that the
+    // program could not use is told here.
+    hooks.openAll = [&dir] {
+        store::Database db(dir);
+        db.open();
+    };
+    return maintenance::runUpdate(*kind, dir, dialogs, hooks) == maintenance::UpdateStatus::Done
+               ? 0
+               : 1;
+}
+
+int prepareUpdate(const Arguments& a, QTextStream& out, QTextStream&) {
+    if (a.positional.size() != 3) throw UsageError("cantidad de argumentos incorrecta");
+    const auto destination = a.option(QStringLiteral("--destino"));
+    if (!destination) throw UsageError("falta la opción --destino");
+    const store::TableDef& def = store::tableDef(a.positional[1]);
+    QFile csv(a.positional[2]);
+    if (!csv.open(QIODevice::ReadOnly))
+        throw store::EngineError(
+            QStringLiteral("No se puede leer %1: %2")
+                .arg(QDir::toNativeSeparators(csv.fileName()), csv.errorString()));
+    // The table is built in a database of its own, so it goes through every rule of an import.
+    const QTemporaryDir work;
+    store::Database::createFiles(work.path());
+    {
+        store::Database db(work.path());
+        db.open();
+        store::importCsv(db, def, csv);
+    }
+    if (!QDir().mkpath(*destination))
+        throw store::EngineError(
+            QStringLiteral("No se puede crear %1.").arg(QDir::toNativeSeparators(*destination)));
+    const QString target = maintenance::entryIgnoringCase(*destination, def.fileName());
+    try {
+        maintenance::copyFileWhole(QDir(work.path()).filePath(def.fileName()), target);
+    } catch (const maintenance::ArchiveError& e) {
+        throw store::EngineError(e.message());
+    }
+    out << QDir::toNativeSeparators(target) << "\n";
+    return 0;
+}
+
+const Registration kVerify(QStringLiteral("verificar"),
+                           {verify, {}, "  tramvel-admin verificar [--dir DIR]\n"});
+const Registration kRepair(QStringLiteral("reparar"),
+                           {repair, {}, "  tramvel-admin reparar [--dir DIR]\n"});
+const Registration kUpdate(QStringLiteral("actualizar"),
+                           {update, {}, "  tramvel-admin actualizar TIPO [--dir DIR]\n"});
+const Registration
+    kPrepare(QStringLiteral("preparar-actualizacion"),
+             {prepareUpdate,
+              {},
+              "  tramvel-admin preparar-actualizacion TABLA ARCHIVO.csv --destino DIR\n"});
+
+} // namespace
+
+} // namespace admin

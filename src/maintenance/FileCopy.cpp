@@ -1,0 +1,65 @@
+#include "maintenance/FileCopy.h"
+
+#include "maintenance/ArchiveError.h"
+#include "maintenance/Backup.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+
+namespace maintenance {
+
+void copyFileWhole(const QString& from, const QString& to) {
+    const QFileInfo target(to);
+    const QString temporary = target.dir().filePath(QStringLiteral(".") + target.fileName() +
+                                                    QStringLiteral(".copiando"));
+    const auto failed = [&](const QString& why) {
+        QFile::remove(temporary);
+        return ArchiveError(
+            QStringLiteral("No se pudo copiar %1 en %2: %3.")
+                .arg(QDir::toNativeSeparators(from), QDir::toNativeSeparators(to), why));
+    };
+    QFile::remove(temporary);
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly)) throw failed(in.errorString());
+    QFile out(temporary);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) throw failed(out.errorString());
+    QByteArray chunk(1 << 16, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = in.read(chunk.data(), chunk.size());
+        if (n < 0) throw failed(in.errorString());
+        if (n == 0) break;
+        if (out.write(chunk.constData(), n) != n) throw failed(out.errorString());
+    }
+    if (!out.flush()) throw failed(out.errorString());
+    out.close();
+    syncFile(temporary);
+    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(to).constData()) !=
+        0)
+        throw failed(QStringLiteral("no se pudo dar el nombre final"));
+    syncDirectory(target.absolutePath());
+}
+
+StagingFolder::StagingFolder(const QString& parentDir, const QString& name)
+    : path_(QDir(parentDir).filePath(name)) {
+    QDir(path_).removeRecursively();
+    if (!QDir().mkpath(path_))
+        throw ArchiveError(
+            QStringLiteral("No se puede escribir en %1.").arg(QDir::toNativeSeparators(parentDir)));
+}
+
+StagingFolder::~StagingFolder() {
+    QDir(path_).removeRecursively();
+}
+
+QString entryIgnoringCase(const QString& dir, const QString& name) {
+    const QDir d(dir);
+    for (const QString& e :
+         d.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        if (e.compare(name, Qt::CaseInsensitive) == 0) return d.filePath(e);
+    return d.filePath(name);
+}
+
+} // namespace maintenance
