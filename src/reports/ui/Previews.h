@@ -12,4 +12,11 @@ namespace reports {
 // returns when the user closes it. A failure is told through the data module's dialogs.
 void previewActividades(store::TDModulo& dm, QWidget* parent);
 
+// The operations of the current declaration of TDecl_juradas, read again, in the preview.
+void previewDeclaredOperations(store::TDModulo& dm, QWidget* parent);
+
+// The current agent's operations not yet declared, the annulled ones or the others, in the
+// preview: what "&Informe Impreso" of the operations register shows.
+void previewPendingOperations(store::TDModulo& dm, bool annulled, QWidget* parent);
+
 } // namespace reports
