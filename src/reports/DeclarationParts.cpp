@@ -22,10 +22,10 @@ void addAgentBlock(ItemBuilder& ib, Band& band, DataSet& agente, double y, doubl
     ib.label(band, QRectF(2, y + 17.5, 20, 5), QStringLiteral("C. Postal : "), plain);
     ib.data(band, QRectF(22, y + 17.5, 18, 5), agente, QStringLiteral("CP_Fiscal"), plain);
     ib.label(band, QRectF(42, y + 17.5, 30, 5), localidad, plain);
-    ib.data(band, QRectF(72, y + 17.5, half - 30, 5), agente, QStringLiteral("Localidad_Fiscal"),
+    ib.data(band, QRectF(72, y + 17.5, half - 20, 5), agente, QStringLiteral("Localidad_Fiscal"),
             plain);
-    ib.label(band, QRectF(half + 44, y + 17.5, 20, 5), QStringLiteral("Provincia :"), plain);
-    ib.data(band, QRectF(half + 64, y + 17.5, half - 66, 5), agente,
+    ib.label(band, QRectF(half + 54, y + 17.5, 20, 5), QStringLiteral("Provincia :"), plain);
+    ib.data(band, QRectF(half + 74, y + 17.5, half - 76, 5), agente,
             QStringLiteral("Provincia_Fiscal"), plain);
 }
 

@@ -26,21 +26,21 @@ struct Column {
 std::vector<Column> columnsOf(ListingKind kind) {
     const bool declared = kind == ListingKind::Declared;
     std::vector<Column> c = {
-        {declared ? 16.0 : 20.0, "Actividad", "", "CODIGO_ACTIVIDAD", "", Qt::AlignLeft},
-        {declared ? 20.0 : 25.0, "Patente", "", "patente", "", Qt::AlignLeft},
-        {18, "Fecha", "Operación", "FECHA_OPERACION", "", Qt::AlignHCenter},
-        {9, "Anul.", "", "ANULADO", "", Qt::AlignHCenter},
-        {20, "Número", "Comprobante", "NUMERO_COMPROBANTE", "0000000000", Qt::AlignHCenter},
-        {20, "Número", "Recibo", "NUMERO_RECIBO", "", Qt::AlignHCenter},
-        {18, "Fecha", "Actualización", "FECHA_ACTUALIZACION", "", Qt::AlignHCenter},
+        {declared ? 14.0 : 18.0, "Actividad", "", "CODIGO_ACTIVIDAD", "", Qt::AlignLeft},
+        {declared ? 24.0 : 28.0, "Patente", "", "patente", "", Qt::AlignLeft},
+        {16, "Fecha", "Operación", "FECHA_OPERACION", "", Qt::AlignHCenter},
+        {8, "Anul.", "", "ANULADO", "", Qt::AlignHCenter},
+        {18, "Número", "Comprobante", "NUMERO_COMPROBANTE", "0000000000", Qt::AlignHCenter},
+        {18, "Número", "Recibo", "NUMERO_RECIBO", "", Qt::AlignHCenter},
+        {16, "Fecha", "Actualización", "FECHA_ACTUALIZACION", "", Qt::AlignHCenter},
         {24, "Base", "Imponible", "BASE_IMPONIBLE", "$ #,##0.00", Qt::AlignRight},
-        {14, "Alicuota", "", "ALICUOTA", "##0.00%", Qt::AlignRight},
+        {12, "Alicuota", "", "ALICUOTA", "##0.00%", Qt::AlignRight},
         {20, "Mínimo", "Legal", "MINIMO", "$ #,##0.00", Qt::AlignRight},
         {20, "Complemento", "al Mínimo", "COMPLEMENTO_MINIMO", "$ #,##0.00", Qt::AlignRight},
-        {20, "Impuesto", "Sellos", "IMPUESTO_SELLOS", "$ #,##0.00", Qt::AlignRight},
-        {18, "Intereses", "", "INTERESES", "$ #,##0.00", Qt::AlignRight},
-        {18, "Recargo", "x Mora", "RECARGO_X_MORA", "$ #,##0.00", Qt::AlignRight},
-        {22, "Total Retenido", "", "TOTAL_IMPUESTO_RETENIDO", "$ #,##0.00", Qt::AlignRight},
+        {22, "Impuesto", "Sellos", "IMPUESTO_SELLOS", "$ #,##0.00", Qt::AlignRight},
+        {20, "Intereses", "", "INTERESES", "$ #,##0.00", Qt::AlignRight},
+        {20, "Recargo", "x Mora", "RECARGO_X_MORA", "$ #,##0.00", Qt::AlignRight},
+        {25, "Total Retenido", "", "TOTAL_IMPUESTO_RETENIDO", "$ #,##0.00", Qt::AlignRight},
     };
     if (!declared) c.erase(c.begin() + 3);
     return c;
@@ -56,7 +56,7 @@ void layOutOperationListing(Report& report, store::TDModulo& dm, DataSet& rows, 
     ItemBuilder ib;
     const TextStyle bold = textStyle(9, true);
 
-    Band& header = report.pageHeader(declared ? 100 : 86);
+    Band& header = report.pageHeader(0); // its height follows from what it holds
     ib.label(header, QRectF(0, 0, w, 4.5),
              QStringLiteral("Copia No Válida para Presentación ante la V.R.E.L."),
              textStyle(8, true, Qt::AlignRight));
@@ -106,8 +106,9 @@ void layOutOperationListing(Report& report, store::TDModulo& dm, DataSet& rows, 
     const std::vector<Column> columns = columnsOf(kind);
     ib.box(header, QRectF(0, y, w, 9), kGrey);
     SubDetail& line = report.addSubDetail(QStringLiteral("QRSubDetail1"), rows, 5);
-    const TextStyle titleStyle = textStyle(7.5, true, Qt::AlignHCenter);
-    const TextStyle cell = textStyle(7.5);
+    header.height = y + 10;
+    const TextStyle titleStyle = textStyle(7, true, Qt::AlignHCenter);
+    const TextStyle cell = textStyle(7);
     double x = 0;
     std::vector<std::pair<double, double>> at; // left edge and width of each column
     for (const Column& c : columns) {
@@ -133,7 +134,7 @@ void layOutOperationListing(Report& report, store::TDModulo& dm, DataSet& rows, 
     Band& totals = report.summary(9);
     ib.line(totals, QRectF(0, 1, w, 0));
     ib.label(totals, QRectF(0, 2, 30, 5), QStringLiteral("Totales :"), bold);
-    const TextStyle total = textStyle(7.5, true, Qt::AlignRight);
+    const TextStyle total = textStyle(7, true, Qt::AlignRight);
     std::vector<const char*> summed = {"IMPUESTO_SELLOS", "intereses", "Recargo_x_mora"};
     if (!declared) summed.push_back("TOTAL_IMPUESTO_RETENIDO");
     int sums = 0;
