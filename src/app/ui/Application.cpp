@@ -7,12 +7,14 @@
 #include "declarations/DeclarationRules.h"
 #include "declarations/ui/TFAlta_Declaraciones_Juradas.h"
 #include "declarations/ui/TFDeclaraciones_Mensuales.h"
+#include "declarations/ui/TFProgresoDisco.h"
 #include "operations/OperationRules.h"
 #include "registers/RegisterRules.h"
 #include "registers/ui/TFActividades.h"
 #include "registers/ui/TFAgente.h"
 #include "registers/ui/TFContribuyentes.h"
 #include "registers/ui/TFPadronRetenidos.h"
+#include "reports/ui/TFGenerar_Informes.h"
 #include "store/TDModulo.h"
 
 namespace app {
@@ -55,6 +57,8 @@ Application::Application(const QString& programDir, store::EngineConfig config,
     auto* alta = new declarations::ui::TFAlta_Declaraciones_Juradas(*dm_, owner);
     auto* declaraciones = new declarations::ui::TFDeclaraciones_Mensuales(*dm_, *alta, owner);
     principal_->setScreen(QStringLiteral("Administracin2"), *declaraciones);
+    auto* disco = new declarations::ui::TFProgresoDisco(*dm_, owner);
+    declaraciones->setReportSelection(new reports::TFGenerar_Informes(*dm_, *disco, owner));
     auto* contribuyentes = new registers::ui::TFContribuyentes(*dm_, owner);
     auto* padron = new registers::ui::TFPadronRetenidos(*dm_, *contribuyentes, owner);
     principal_->setScreen(QStringLiteral("PadrondeRetenidos2"), *padron);

@@ -23,14 +23,14 @@ struct BusyCursor {
 
 // Lays the report out and previews it; engine errors are told to the user.
 template <class MakeDocument>
-void previewReport(store::TDModulo& dm, QWidget* parent, MakeDocument&& make) {
+void previewReport(store::TDModulo& dm, ports::Printer& printer, MakeDocument&& make) {
     try {
         Document document;
         {
             const BusyCursor busy;
             document = make();
         }
-        QtReportPrinter(dm, parent).preview(document);
+        printer.preview(document);
     } catch (const store::EngineError& e) {
         dm.dialogs().error(e.message());
     }
@@ -39,14 +39,15 @@ void previewReport(store::TDModulo& dm, QWidget* parent, MakeDocument&& make) {
 } // namespace
 
 void previewActividades(store::TDModulo& dm, QWidget* parent) {
-    previewReport(dm, parent, [&dm] {
+    QtReportPrinter printer(dm, parent);
+    previewReport(dm, printer, [&dm] {
         TQRDetActividades report(*dm.TActividades);
         return report.layout(dm.clock().today());
     });
 }
 
-void previewDeclaredOperations(store::TDModulo& dm, QWidget* parent) {
-    previewReport(dm, parent, [&dm] {
+void previewDeclaredOperations(store::TDModulo& dm, ports::Printer& printer) {
+    previewReport(dm, printer, [&dm] {
         openDeclaredOperations(dm);
         TQRDetSoloOperaciones report(dm);
         return report.layout(dm.clock().today());
@@ -54,7 +55,12 @@ void previewDeclaredOperations(store::TDModulo& dm, QWidget* parent) {
 }
 
 void previewPendingOperations(store::TDModulo& dm, bool annulled, QWidget* parent) {
-    previewReport(dm, parent, [&dm, annulled] {
+    QtReportPrinter printer(dm, parent);
+    previewPendingOperations(dm, annulled, printer);
+}
+
+void previewPendingOperations(store::TDModulo& dm, bool annulled, ports::Printer& printer) {
+    previewReport(dm, printer, [&dm, annulled] {
         openPendingOperations(dm, annulled);
         TQRDetSoloOperacionesNULL report(dm);
         return report.layout(dm.clock().today());
