@@ -1,6 +1,17 @@
 #include "reports/DeclarationParts.h"
 
+#include "store/Query.h"
+#include "store/Table.h"
+
 namespace reports {
+
+void openForDeclaration(store::Query& query, const store::Table& declaraciones) {
+    query.close();
+    int i = 0;
+    for (const char* field : {"Agente_id", "Anio", "Anticipo"})
+        query.setParam(i++, declaraciones.field(QLatin1String(field)).value());
+    query.open();
+}
 
 void addAgentBlock(ItemBuilder& ib, Band& band, DataSet& agente, double y, double width,
                    const QString& localidad) {

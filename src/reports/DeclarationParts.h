@@ -3,7 +3,16 @@
 #include "reports/engine/Band.h"
 #include "reports/engine/Builder.h"
 
+namespace store {
+class Query;
+class Table;
+} // namespace store
+
 namespace reports {
+
+// Opens a statement whose parameters are, in order, the agent, year and period of the current
+// declaration of `declaraciones`.
+void openForDeclaration(store::Query& query, const store::Table& declaraciones);
 
 // The agent's fiscal data as the declaration reports print it, in two boxes starting `y`
 // millimetres from the top of the band: name and CUIT with the act, then the address.

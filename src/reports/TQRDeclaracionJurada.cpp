@@ -108,12 +108,7 @@ TQRDeclaracionJurada::TQRDeclaracionJurada(store::TDModulo& dm)
 
 void TQRDeclaracionJurada::prepare(const QString& passCode) {
     const store::Table& decl = *dm_.TDecl_juradas;
-    store::Query& sums = dm_.statements.QRep_DeclJurada;
-    sums.close();
-    sums.setParam(0, decl.field(QStringLiteral("Agente_id")).value());
-    sums.setParam(1, decl.field(QStringLiteral("Anio")).value());
-    sums.setParam(2, decl.field(QStringLiteral("Anticipo")).value());
-    sums.open();
+    openForDeclaration(dm_.statements.QRep_DeclJurada, decl);
 
     const double total = decl.field(QStringLiteral("Total_retenido")).asFloat();
     // The system leaves the amount on account empty; it then counts as nothing paid.

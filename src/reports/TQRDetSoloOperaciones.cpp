@@ -1,5 +1,6 @@
 #include "reports/TQRDetSoloOperaciones.h"
 
+#include "reports/DeclarationParts.h"
 #include "reports/OperationListing.h"
 #include "store/TDModulo.h"
 
@@ -15,13 +16,7 @@ TQRDetSoloOperaciones::TQRDetSoloOperaciones(store::TDModulo& dm)
 }
 
 void openDeclaredOperations(store::TDModulo& dm) {
-    const store::Table& decl = *dm.TDecl_juradas;
-    store::Query& q = dm.statements.QDet_solo_operaciones;
-    q.close();
-    q.setParam(0, decl.field(QStringLiteral("Agente_id")).value());
-    q.setParam(1, decl.field(QStringLiteral("Anio")).value());
-    q.setParam(2, decl.field(QStringLiteral("Anticipo")).value());
-    q.open();
+    openForDeclaration(dm.statements.QDet_solo_operaciones, *dm.TDecl_juradas);
 }
 
 } // namespace reports
