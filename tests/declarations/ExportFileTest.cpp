@@ -5,6 +5,8 @@
 #include "declarations/RecordText.h"
 #include "fixtures/DeclarationData.h"
 
+#include "store/Query.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -171,9 +173,13 @@ TEST(ExportFile, CheckCodeWithAQuoteIsDoubledOnlyInsideTheAgentRecord) {
 }
 
 TEST(ExportFile, UnencodableTextStopsBeforeAnyFileNamingTableRowAndCharacter) {
-    auto rows = fixtures::workedExampleRows();
-    rows.back().second.replace("GOMEZ ANULADO", "G\xC3\x96MEZ \xC4\x80NULADO"); // Ö fits, Ā not
-    DeclarationModule m(rows);
+    // The import refuses such a text, so it is stored as another program could store it.
+    DeclarationModule m(fixtures::workedExampleRows());
+    store::Query stored(m.dm->database(),
+                        "update TRetenidos set Razon_social = :p_razon where Retenido_id = 3");
+    stored.setParam(
+        0, store::Value(QString::fromUtf8("G\xC3\x96MEZ \xC4\x80NULADO"))); // Ö fits, Ā not
+    stored.execSql();
     try {
         declarations::buildDeclarationFile(*m.dm, kDecember2007);
         FAIL() << "the export went on";
