@@ -138,7 +138,8 @@ TEST(TFProgresoDisco, CancelAtTheSecondDisketteTellsItIsFullAndPrintsNothing) {
     const QByteArray first = s.drive.disks[0].files.begin()->second;
     const QList<QByteArray> lines = first.split('\n');
     ASSERT_GE(lines.size(), 2);
-    EXPECT_TRUE(lines[lines.size() - 2].startsWith("'D00','2'")) << lines[lines.size() - 2].toStdString();
+    EXPECT_TRUE(lines[lines.size() - 2].startsWith("'D00','2'"))
+        << lines[lines.size() - 2].toStdString();
     EXPECT_TRUE(s.printer.printed.empty());
     EXPECT_TRUE(s.startEnabled());
     s.expectPutBack();
