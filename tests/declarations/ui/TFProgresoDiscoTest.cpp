@@ -14,8 +14,10 @@
 #include <QComboBox>
 #include <QDir>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace {
 
@@ -94,6 +96,32 @@ TEST(TFProgresoDisco, WritesOneFileIntoADirectoryAndPrintsBothCopiesOnce) {
     EXPECT_TRUE(s.startEnabled());
     EXPECT_FALSE(fixtures::control<QPlainTextEdit>(s.screen, "Memo1").isVisible());
     EXPECT_EQ(s.screen.destination(), ddjj);
+}
+
+TEST(TFProgresoDisco, ServesTheEventLoopWhileWritingAndStepsTheBar) {
+    ExportScreen s(fixtures::largeDeclarationRows());
+    QTemporaryDir out;
+    s.screen.chooseDirectory(out.path());
+    auto& bar = fixtures::control<QProgressBar>(s.screen, "ProgressBar1");
+    bool running = false;
+    bool servedWhileRunning = false;
+    int highest = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        servedWhileRunning = servedWhileRunning || running;
+        highest = std::max(highest, bar.value());
+    });
+    ticker.start(0);
+    running = true;
+    s.start();
+    running = false;
+    EXPECT_TRUE(servedWhileRunning);
+    // 480 operations, 4800 withheld parties and 4: the bar fills before the run ends.
+    EXPECT_EQ(bar.maximum(), 480 + 4800 + 4);
+    EXPECT_EQ(highest, bar.maximum());
+    EXPECT_FALSE(bar.isVisible());
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files).size(), 1);
+    s.expectPutBack();
 }
 
 TEST(TFProgresoDisco, DriveAWritesNothingUnlessTheUserGoesOnWithADiskette) {
