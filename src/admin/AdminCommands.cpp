@@ -2,8 +2,8 @@
 
 #include "store/Catalog.h"
 #include "store/CsvTable.h"
-#include "store/DatabaseInit.h"
 #include "store/Database.h"
+#include "store/DatabaseInit.h"
 #include "store/EngineConfig.h"
 #include "store/EngineError.h"
 #include "store/Parameters.h"

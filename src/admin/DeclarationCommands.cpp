@@ -1,6 +1,7 @@
 // tramvel-admin declarar, exportar and verificar-dra: the monthly declaration of a period,
 // its export file, and the reading back of an export file.
 #include "admin/AdminCommands.h"
+#include "admin/AdminModule.h"
 
 #include "declarations/DeclarationRules.h"
 #include "declarations/ExportCheck.h"
@@ -23,77 +24,6 @@ namespace admin {
 namespace {
 
 using store::Value;
-
-// Answers every question as nobody at the keyboard would: No to questions, OK to the rest,
-// keeping the last text shown so that it can be told on standard error. A diskette request
-// is answered by putting a blank simulated diskette into the drive.
-class UnattendedDialogs : public ports::Dialogs {
-public:
-    Answer message(const QString& caption, const QString& text, Buttons buttons) override {
-        last = text;
-        if (diskettes && caption.startsWith(QString::fromUtf8(declarations::kDisketteCaption))) {
-            diskettes->insertBlank();
-            return Answer::Ok;
-        }
-        return buttons == Buttons::YesNo ? Answer::No : Answer::Ok;
-    }
-    void error(const QString& text) override { last = text; }
-    void beep() override {}
-    void notice(ports::Notice which) override { last = noticeText(which); }
-    bool confirm(ports::Confirmation) override { return false; }
-
-    static QString noticeText(ports::Notice which) {
-        switch (which) {
-        case ports::Notice::MDeclaracion_Repetida:
-            return QStringLiteral("La Declaración Jurada Mensual que Desea Incorporar ya se "
-                                  "Encuentra en la Base de Datos. Verifique Por Favor.");
-        default:
-            return QString::fromLatin1(ports::noticeName(which));
-        }
-    }
-
-    QString last;
-    declarations::SimulatedDiskettes* diskettes = nullptr;
-};
-
-// The data module over the command's directory, through an alias of this run only.
-struct AdminModule {
-    QTemporaryDir configDir;
-    store::EngineConfig config;
-    UnattendedDialogs dialogs;
-    std::unique_ptr<store::TDModulo> dm;
-
-    explicit AdminModule(const Arguments& a)
-        : config(QDir(configDir.path()).filePath(QStringLiteral("engine.ini"))) {
-        config.addAlias(QString::fromLatin1(store::TDModulo::kAlias), a.dir(),
-                        QString::fromLatin1(store::TDModulo::kDriver));
-        dm = std::make_unique<store::TDModulo>(dialogs, configDir.path(), config);
-        if (!dm->tablesOpen())
-            throw store::EngineError(dialogs.last.isEmpty()
-                                         ? QStringLiteral("No se pudo abrir la base de datos en ") +
-                                               a.dir()
-                                         : dialogs.last);
-        if (dm->TAgentes->isEmpty())
-            throw store::EngineError(
-                QStringLiteral("No hay agente registrado en la base de datos."));
-        dm->TAgentes->first();
-    }
-};
-
-int requiredInt(const Arguments& a, const char* name) {
-    const auto value = a.option(QLatin1String(name));
-    if (!value) throw UsageError(std::string("falta la opción ") + name);
-    bool ok = false;
-    const int n = value->toInt(&ok);
-    if (!ok) throw UsageError(std::string(name) + " debe ser un número entero");
-    return n;
-}
-
-QString required(const Arguments& a, const char* name) {
-    const auto value = a.option(QLatin1String(name));
-    if (!value) throw UsageError(std::string("falta la opción ") + name);
-    return *value;
-}
 
 QString oneLine(QString text) {
     return text.replace(QLatin1Char('\r'), QLatin1Char('\n'));

@@ -16,14 +16,15 @@ namespace {
 // on commit and removed when abandoned.
 class SavedFile : public ports::DriveFile {
 public:
-    explicit SavedFile(const QString& path, std::int64_t* counter = nullptr)
-        : file_(path), counter_(counter) {
+    explicit SavedFile(const QString& path, std::int64_t* counter = nullptr, bool flushEach = false)
+        : file_(path), counter_(counter), flushEach_(flushEach) {
         if (!file_.open(QIODevice::WriteOnly))
             throw ports::DriveError(QStringLiteral("No se puede crear el archivo %1: %2")
                                         .arg(QDir::toNativeSeparators(path), file_.errorString()));
     }
     void write(const QByteArray& bytes) override {
         if (file_.write(bytes) != bytes.size()) fail();
+        if (flushEach_ && !file_.flush()) fail();
         if (counter_) *counter_ += bytes.size();
     }
     void commit() override {
@@ -40,6 +41,7 @@ private:
 
     QSaveFile file_;
     std::int64_t* counter_;
+    bool flushEach_;
 };
 
 // Runs a writer step, turning a drive failure into the export's own error.
@@ -109,6 +111,10 @@ DisketteResult writeToDiskettes(const DeclarationFile& file, ports::Drives& driv
     }
     onDrive([&] { out->commit(); });
     return DisketteResult::Complete;
+}
+
+std::unique_ptr<ports::DriveFile> createFlushedFile(const QString& path) {
+    return std::make_unique<SavedFile>(path, nullptr, true);
 }
 
 DirectoryDrive::DirectoryDrive(QString root) : root_(std::move(root)) {}

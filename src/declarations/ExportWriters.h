@@ -54,6 +54,9 @@ QString writeToDirectory(const DeclarationFile& file, const QString& directory, 
 DisketteResult writeToDiskettes(const DeclarationFile& file, ports::Drives& drive,
                                 ports::Dialogs& dialogs, ExportView& view);
 
+// A file written as DirectoryDrive writes one, but handed to the file system at every write.
+std::unique_ptr<ports::DriveFile> createFlushedFile(const QString& path);
+
 // A directory taken as the root of a drive: free space as the file system reports it;
 // files written under a temporary name and renamed into place when committed. Writes are
 // buffered, so the free space it reports lags behind them.

@@ -172,13 +172,13 @@ TEST(ExportFile, CheckCodeWithAQuoteIsDoubledOnlyInsideTheAgentRecord) {
 }
 
 TEST(ExportFile, UnencodableTextStopsBeforeAnyFileNamingTableRowAndCharacter) {
-    // The import refuses such a text, but a table can hold one from before that check or
-    // written by another tool: the export must stop on it all the same.
+    // The import refuses such a text, so it is stored as another program could store it.
     DeclarationModule m(fixtures::workedExampleRows());
-    store::Query spoil(m.dm->database(), QStringLiteral("UPDATE TRetenidos SET Razon_social = "
-                                                        ":nombre WHERE Retenido_id = 3"));
-    spoil.setParam("nombre", QString::fromUtf8("G\xC3\x96MEZ \xC4\x80NULADO")); // Ö fits, Ā not
-    spoil.execSql();
+    store::Query stored(m.dm->database(),
+                        "update TRetenidos set Razon_social = :p_razon where Retenido_id = 3");
+    stored.setParam(
+        0, store::Value(QString::fromUtf8("G\xC3\x96MEZ \xC4\x80NULADO"))); // Ö fits, Ā not
+    stored.execSql();
     try {
         declarations::buildDeclarationFile(*m.dm, kDecember2007);
         FAIL() << "the export went on";

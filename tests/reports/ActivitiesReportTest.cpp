@@ -200,8 +200,13 @@ TEST(ActivitiesReport, AdminRefusesWhatItCannotDo) {
         const char* message;
     } cases[] = {
         {{"informe", "actividades", "--dir", tdb.dir()}, "tramvel-admin: falta --pdf ARCHIVO.pdf"},
+        {{"informe", "comprobantes", "--dir", tdb.dir(), "--pdf", "x.pdf"},
+         "tramvel-admin: informe desconocido: comprobantes"},
         {{"informe", "operaciones", "--dir", tdb.dir(), "--pdf", "x.pdf"},
-         "tramvel-admin: informe desconocido: operaciones"},
+         "tramvel-admin: indique --anio y --mes, o --pendientes"},
+        {{"informe", "operaciones", "--dir", tdb.dir(), "--pendientes", "--anio", "2007", "--pdf",
+          "x.pdf"},
+         "tramvel-admin: indique --anio y --mes, o --pendientes"},
         {{"informe", "actividades", "--dir", tdb.dir(), "--pdf", "/no/existe/x.pdf"},
          "tramvel-admin: No se pudo escribir el archivo /no/existe/x.pdf."},
     };

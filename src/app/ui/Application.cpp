@@ -4,10 +4,11 @@
 #include "app/ui/TFAtencion.h"
 #include "app/ui/TFMensajes.h"
 #include "app/ui/TFPrincipal.h"
+#include "common/ui/ScreenParts.h"
 #include "declarations/DeclarationRules.h"
 #include "declarations/ui/TFAlta_Declaraciones_Juradas.h"
 #include "declarations/ui/TFDeclaraciones_Mensuales.h"
-#include "common/ui/ScreenParts.h"
+#include "declarations/ui/TFProgresoDisco.h"
 #include "maintenance/ui/TFActualizacion_Sistema.h"
 #include "maintenance/ui/TFCopia_Respaldo.h"
 #include "maintenance/ui/TFRecuperar_Backup.h"
@@ -23,6 +24,7 @@
 #include "registers/ui/TFContribuyentes.h"
 #include "registers/ui/TFPadronRetenidos.h"
 #include "reports/ui/QtReportPrinter.h"
+#include "reports/ui/TFGenerar_Informes.h"
 #include "store/TDModulo.h"
 
 namespace app {
@@ -66,6 +68,8 @@ Application::Application(const QString& programDir, store::EngineConfig config,
     auto* alta = new declarations::ui::TFAlta_Declaraciones_Juradas(*dm_, owner);
     auto* declaraciones = new declarations::ui::TFDeclaraciones_Mensuales(*dm_, *alta, owner);
     principal_->setScreen(QStringLiteral("Administracin2"), *declaraciones);
+    auto* disco = new declarations::ui::TFProgresoDisco(*dm_, owner);
+    declaraciones->setReportSelection(new reports::TFGenerar_Informes(*dm_, *disco, owner));
     auto* contribuyentes = new registers::ui::TFContribuyentes(*dm_, owner);
     auto* padron = new registers::ui::TFPadronRetenidos(*dm_, *contribuyentes, owner);
     principal_->setScreen(QStringLiteral("PadrondeRetenidos2"), *padron);

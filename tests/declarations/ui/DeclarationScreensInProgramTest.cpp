@@ -13,7 +13,7 @@
 
 namespace {
 
-TEST(DeclarationScreensInProgram, GeneracionDeDDJJOpensTheDeclarations) {
+TEST(DeclarationScreensInProgram, GeneracionDeDDJJOpensTheDeclarationsAndTheirReports) {
     fixtures::TestDatabase db;
     fixtures::loadDeclarationRows(db, fixtures::workedExampleRows());
     QTemporaryDir tmp;
@@ -34,7 +34,12 @@ TEST(DeclarationScreensInProgram, GeneracionDeDDJJOpensTheDeclarations) {
         auto& grid = fixtures::control<QTableWidget>(screen, "DBGrid1");
         ASSERT_EQ(grid.rowCount(), 1);
         EXPECT_EQ(grid.item(0, 7)->text(), QStringLiteral("$ 123.46"));
+        fixtures::click(screen, "BBGenInforme"); // returns when the report selection closes
         fixtures::click(screen, "BitBtn1");
+    });
+    modals.then([](QWidget& screen) {
+        EXPECT_EQ(screen.objectName(), QStringLiteral("TFGenerar_Informes"));
+        fixtures::click(screen, "BitBtn2");
     });
     entry.trigger();
     EXPECT_TRUE(modals.done());
