@@ -2,6 +2,20 @@
 
 namespace admin {
 
+std::unique_ptr<store::TDModulo> openDataModule(const QString& dir, const QTemporaryDir& configDir,
+                                                ports::Dialogs& dialogs,
+                                                const QString& lastMessage) {
+    store::EngineConfig config(QDir(configDir.path()).filePath(QStringLiteral("engine.ini")));
+    config.addAlias(QString::fromLatin1(store::TDModulo::kAlias), dir,
+                    QString::fromLatin1(store::TDModulo::kDriver));
+    auto dm = std::make_unique<store::TDModulo>(dialogs, configDir.path(), config);
+    if (!dm->tablesOpen())
+        throw store::EngineError(lastMessage.isEmpty()
+                                     ? QStringLiteral("No se pudo abrir la base de datos en ") + dir
+                                     : lastMessage);
+    return dm;
+}
+
 int requiredInt(const Arguments& a, const char* name) {
     const auto value = a.option(QLatin1String(name));
     if (!value) throw UsageError(std::string("falta la opción ") + name);

@@ -48,23 +48,21 @@ public:
     declarations::SimulatedDiskettes* diskettes = nullptr;
 };
 
+// The data module over `dir` through an alias registered for this run only, in
+// `configDir`; when the tables do not open, throws with the last thing `dialogs` was told
+// (`lastMessage`).
+std::unique_ptr<store::TDModulo> openDataModule(const QString& dir, const QTemporaryDir& configDir,
+                                                ports::Dialogs& dialogs,
+                                                const QString& lastMessage);
+
 // The data module over the command's directory, through an alias of this run only.
 struct AdminModule {
     QTemporaryDir configDir;
-    store::EngineConfig config;
     UnattendedDialogs dialogs;
     std::unique_ptr<store::TDModulo> dm;
 
     explicit AdminModule(const Arguments& a)
-        : config(QDir(configDir.path()).filePath(QStringLiteral("engine.ini"))) {
-        config.addAlias(QString::fromLatin1(store::TDModulo::kAlias), a.dir(),
-                        QString::fromLatin1(store::TDModulo::kDriver));
-        dm = std::make_unique<store::TDModulo>(dialogs, configDir.path(), config);
-        if (!dm->tablesOpen())
-            throw store::EngineError(dialogs.last.isEmpty()
-                                         ? QStringLiteral("No se pudo abrir la base de datos en ") +
-                                               a.dir()
-                                         : dialogs.last);
+        : dm(openDataModule(a.dir(), configDir, dialogs, dialogs.last)) {
         if (dm->TAgentes->isEmpty())
             throw store::EngineError(
                 QStringLiteral("No hay agente registrado en la base de datos."));

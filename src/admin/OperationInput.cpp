@@ -1,5 +1,7 @@
 #include "admin/OperationInput.h"
 
+#include "admin/AdminModule.h"
+
 #include <QDir>
 #include <QJsonObject>
 
@@ -44,15 +46,7 @@ QDate parseDate(const QString& text) {
 OperationModule::OperationModule(const Arguments& a)
     : clock(a.option(QStringLiteral("--hoy")) ? parseDate(*a.option(QStringLiteral("--hoy")))
                                               : QDate::currentDate()) {
-    store::EngineConfig config(QDir(configDir.path()).filePath(QStringLiteral("engine.ini")));
-    config.addAlias(QString::fromLatin1(store::TDModulo::kAlias), a.dir(),
-                    QString::fromLatin1(store::TDModulo::kDriver));
-    dm = std::make_unique<store::TDModulo>(dialogs, configDir.path(), config);
-    if (!dm->tablesOpen())
-        throw store::EngineError(dialogs.last.isEmpty()
-                                     ? QStringLiteral("No se pudo abrir la base de datos en ") +
-                                           a.dir()
-                                     : dialogs.last);
+    dm = openDataModule(a.dir(), configDir, dialogs, dialogs.last);
     dm->setClock(clock);
 }
 

@@ -58,6 +58,17 @@ QString openError(const QString& dir) {
     return {};
 }
 
+// A shell script standing in for the checker program.
+QString writeScript(const QTemporaryDir& tmp, const char* name, const char* body) {
+    const QString path = QDir(tmp.path()).filePath(QString::fromLatin1(name));
+    QFile script(path);
+    EXPECT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QByteArray("#!/bin/sh\n") + body + "\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+    return path;
+}
+
 int rowCount(const TestDatabase& db, const QString& table) {
     auto conn = db.open();
     store::Query q(*conn, QStringLiteral("select count(*) from %1").arg(table));
@@ -131,24 +142,14 @@ TEST(EngineHardening, OutsideFilesAreCheckedInAChildAndRefusedWhateverItDoes) {
 
     // A checker that dies by a signal or hangs stands for an engine fault on a hostile file.
     QTemporaryDir tmp;
-    const QString crash = QDir(tmp.path()).filePath("crash.sh");
-    QFile script(crash);
-    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\nkill -SEGV $$\n");
-    script.close();
-    script.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+    const QString crash = writeScript(tmp, "crash.sh", "kill -SEGV $$");
     try {
         store::verifyOutsideFile(sound.path("TMeses.DB"), store::tableDef("TMeses"), crash);
         ADD_FAILURE() << "a crashing check accepted the file";
     } catch (const EngineError& e) {
         EXPECT_TRUE(e.message().contains("TMeses.DB")) << e.message().toStdString();
     }
-    const QString hang = QDir(tmp.path()).filePath("hang.sh");
-    QFile slow(hang);
-    ASSERT_TRUE(slow.open(QIODevice::WriteOnly));
-    slow.write("#!/bin/sh\nexec sleep 30\n");
-    slow.close();
-    slow.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+    const QString hang = writeScript(tmp, "hang.sh", "exec sleep 30");
     EXPECT_THROW(
         store::verifyOutsideFile(sound.path("TMeses.DB"), store::tableDef("TMeses"), hang, 300),
         EngineError);

@@ -6,6 +6,7 @@
 #include "maintenance/Backup.h"
 #include "maintenance/ui/TFRecuperar_Backup.h"
 #include "ports/ArchiveTools.h"
+#include "ui_fixtures/ProgramUnderTest.h"
 #include "ui_fixtures/ScreenHarness.h"
 
 #include <gtest/gtest.h>
@@ -27,24 +28,12 @@ QByteArray digestOf(const QString& path) {
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
 }
 
-struct Program {
-    fixtures::TestDatabase db;
-    QTemporaryDir tmp;
-    store::EngineConfig config{tmp.filePath("engine.ini")};
-    ports::BuiltInArchiver tools;
-    std::unique_ptr<app::Application> app;
-
-    Program() {
-        db.load("TMeses", "Nro_mes,Mes\n1,Enero\n2,Febrero\n");
-        config.addAlias("Korvane", db.dir(), "PARADOX");
-        app = std::make_unique<app::Application>(tmp.path(), config, tools);
-        app->principal().show();
-        app->principal().activateWindow();
-        EXPECT_TRUE(fixtures::waitUntil([&] { return app->principal().startupDone(); }));
-    }
-    QAction& entry(const char* component) {
-        return *app->principal().entry(QString::fromLatin1(component));
-    }
+// The program over a test database with the rows these tests need.
+struct Program : fixtures::ProgramUnderTest {
+    Program()
+        : ProgramUnderTest([](fixtures::TestDatabase& db) {
+              db.load("TMeses", "Nro_mes,Mes\n1,Enero\n2,Febrero\n");
+          }) {}
 };
 
 TEST(BackupScreens, ABackupFromTheMenuThenARestoreAfterItsQuestions) {

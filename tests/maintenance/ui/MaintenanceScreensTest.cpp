@@ -6,6 +6,7 @@
 #include "ports/ArchiveTools.h"
 #include "store/CsvTable.h"
 #include "store/TDModulo.h"
+#include "ui_fixtures/ProgramUnderTest.h"
 #include "ui_fixtures/ScreenHarness.h"
 
 #include <gtest/gtest.h>
@@ -26,26 +27,12 @@ namespace {
 
 const QStringList kMemos = {"Memo1", "Memo2", "Memo3", "Memo4"};
 
-// The program over a test database, started as the user starts it.
-struct Program {
-    fixtures::TestDatabase db;
-    QTemporaryDir tmp;
-    store::EngineConfig config{tmp.filePath("engine.ini")};
-    ports::BuiltInArchiver tools;
-    std::unique_ptr<app::Application> app;
-
-    Program() {
-        db.load("TParametros", store::shippedCsv(store::tableDef("TParametros")));
-        config.addAlias("Korvane", db.dir(), "PARADOX");
-        app = std::make_unique<app::Application>(tmp.path(), config, tools);
-        app::TFPrincipal& w = app->principal();
-        w.show();
-        w.activateWindow();
-        EXPECT_TRUE(fixtures::waitUntil([&] { return w.startupDone(); }));
-    }
-    QAction& entry(const char* component) {
-        return *app->principal().entry(QString::fromLatin1(component));
-    }
+// The program over a test database with the rows these tests need.
+struct Program : fixtures::ProgramUnderTest {
+    Program()
+        : ProgramUnderTest([](fixtures::TestDatabase& db) {
+              db.load("TParametros", store::shippedCsv(store::tableDef("TParametros")));
+          }) {}
 };
 
 TEST(TFReparacion, DamagedTablesEndWithTheNotRepairedMemoAndAnAccountPerTable) {

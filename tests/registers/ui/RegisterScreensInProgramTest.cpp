@@ -4,6 +4,7 @@
 #include "fixtures/TestDatabase.h"
 #include "ports/ArchiveTools.h"
 #include "store/TDModulo.h"
+#include "ui_fixtures/ProgramUnderTest.h"
 #include "ui_fixtures/ScreenHarness.h"
 
 #include <gtest/gtest.h>
@@ -21,26 +22,13 @@ using fixtures::typeInto;
 
 namespace {
 
-// The program over a fresh database whose agent table is empty.
-struct Program {
-    fixtures::TestDatabase db;
-    QTemporaryDir tmp;
-    store::EngineConfig config{tmp.filePath("engine.ini")};
-    ports::BuiltInArchiver tools;
-    std::unique_ptr<app::Application> app;
-
-    Program() {
-        config.addAlias("Korvane", db.dir(), "PARADOX");
-        db.load("TActividades_Agentes", "Codigo_actividad,Descripcion\n01,ENCARGADO DE REGISTRO\n");
-        app = std::make_unique<app::Application>(tmp.path(), config, tools);
-        app::TFPrincipal& w = app->principal();
-        w.show();
-        w.activateWindow();
-        EXPECT_TRUE(fixtures::waitUntil([&] { return w.startupDone(); }));
-    }
-    QAction& entry(const char* component) {
-        return *app->principal().entry(QLatin1String(component));
-    }
+// The program over a test database with the rows these tests need.
+struct Program : fixtures::ProgramUnderTest {
+    Program()
+        : ProgramUnderTest([](fixtures::TestDatabase& db) {
+              db.load("TActividades_Agentes",
+                      "Codigo_actividad,Descripcion\n01,ENCARGADO DE REGISTRO\n");
+          }) {}
 };
 
 TEST(RegisterScreensInProgram, FirstAgentOpensTheDeclarationsWithoutRestarting) {
