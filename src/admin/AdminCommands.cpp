@@ -2,14 +2,15 @@
 
 #include "store/Catalog.h"
 #include "store/CsvTable.h"
-#include "store/DatabaseInit.h"
 #include "store/Database.h"
+#include "store/DatabaseInit.h"
 #include "store/EngineConfig.h"
 #include "store/EngineError.h"
 #include "store/Parameters.h"
 #include "store/Table.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cstdio>
@@ -21,11 +22,12 @@ namespace admin {
 
 namespace {
 
-const char* const kUsage = "Uso:\n"
-                           "  tramvel-admin init DIR\n"
-                           "  tramvel-admin importar TABLA ARCHIVO.csv [--dir DIR]\n"
-                           "  tramvel-admin exportar-tabla TABLA [--dir DIR]\n"
-                           "  tramvel-admin parametros [--dir DIR]\n";
+const QString kHelpOption = QStringLiteral("--help");
+
+QString pointToHelp(const QString& command = {}) {
+    const QString words = command.isEmpty() ? kHelpOption : command + " " + kHelpOption;
+    return QStringLiteral("Vea «tramvel-admin %1».").arg(words);
+}
 
 void expectCount(const Arguments& a, int n) {
     if (a.positional.size() != n) throw UsageError("cantidad de argumentos incorrecta");
@@ -115,25 +117,104 @@ QStringList Arguments::values(const QString& name) const {
 
 std::map<QString, Command>& registry() {
     static std::map<QString, Command> commands = {
-        {QStringLiteral("init"), {init, {}, ""}},
-        {QStringLiteral("importar"), {importTable, {}, ""}},
-        {QStringLiteral("exportar-tabla"), {exportTable, {}, ""}},
-        {QStringLiteral("parametros"), {parameters, {}, ""}},
+        {QStringLiteral("init"),
+         {init,
+          {},
+          "  tramvel-admin init DIR\n",
+          "Crea en DIR las tablas de una base de datos nueva con los datos de referencia que "
+          "trae el programa (sin datos del agente). No toca un DIR que ya tenga tablas."}},
+        {QStringLiteral("importar"),
+         {importTable,
+          {},
+          "  tramvel-admin importar TABLA ARCHIVO.csv [--dir DIR]\n",
+          "Reemplaza todas las filas de una tabla por las del archivo CSV, en una sola "
+          "transacción; una fila inválida se rechaza con su número de línea y la tabla queda "
+          "como estaba."}},
+        {QStringLiteral("exportar-tabla"),
+         {exportTable,
+          {},
+          "  tramvel-admin exportar-tabla TABLA [--dir DIR]\n",
+          "Escribe la tabla como CSV en la salida estándar."}},
+        {QStringLiteral("parametros"),
+         {parameters,
+          {},
+          "  tramvel-admin parametros [--dir DIR]\n",
+          "Carga los parámetros generales como lo hace el programa y los escribe como "
+          "CLAVE=valor, uno por línea."}},
     };
     return commands;
 }
 
+QStringList acceptedOptions(const Command& command) {
+    static const QRegularExpression option(QStringLiteral("--[a-z0-9-]+"));
+    QStringList names;
+    for (const QRegularExpressionMatch& m : option.globalMatch(QString::fromUtf8(command.usage)))
+        if (!names.contains(m.captured())) names << m.captured();
+    return names;
+}
+
+QString helpText() {
+    QString text = QStringLiteral(
+        "Uso: tramvel-admin COMANDO [ARGUMENTOS] [OPCIONES]\n\n"
+        "Herramienta de línea de comandos de Tramvel, sobre la misma base de datos que el "
+        "programa.\nSin --dir, los comandos usan el directorio del alias Korvane.\n\n"
+        "Comandos:\n");
+    int width = 0;
+    for (const auto& [name, command] : registry())
+        width = std::max(width, static_cast<int>(name.size()));
+    for (const auto& [name, command] : registry()) {
+        text += QStringLiteral("  ") + name.leftJustified(width + 2);
+        text += command.description
+                    ? QString::fromUtf8(command.description).section('.', 0, 0) + '.'
+                    : QString::fromUtf8(command.usage).trimmed();
+        text += '\n';
+    }
+    text += QStringLiteral("\nVea «tramvel-admin COMANDO --help» para los argumentos y las "
+                           "opciones de cada comando.\nEstado de salida: 0 si tuvo éxito, 1 con "
+                           "un mensaje en la salida de errores si no.\n");
+    return text;
+}
+
+QString commandHelp(const QString& name, const Command& command) {
+    QString text = QStringLiteral("Uso:\n") + QString::fromUtf8(command.usage);
+    if (command.description) text += '\n' + QString::fromUtf8(command.description) + '\n';
+    const QStringList options = acceptedOptions(command);
+    if (!options.isEmpty())
+        text += QStringLiteral("\nOpciones: %1\n").arg(options.join(QStringLiteral(", ")));
+    Q_UNUSED(name);
+    return text;
+}
+
 int run(const QStringList& args, QTextStream& out, QTextStream& err) {
     const std::map<QString, Command>& commands = registry();
+    if (args.isEmpty() || args.first() == kHelpOption || args.first() == QLatin1String("-h")) {
+        // With no command at all the help is an answer to a mistake.
+        (args.isEmpty() ? err : out) << helpText();
+        return args.isEmpty() ? 1 : 0;
+    }
+    const QString& name = args.first();
+    const auto it = commands.find(name);
+    if (it == commands.end()) {
+        err << "tramvel-admin: comando desconocido: " << name << ". " << pointToHelp() << "\n";
+        return 1;
+    }
+    const Command& command = it->second;
+    if (args.contains(kHelpOption)) {
+        out << commandHelp(name, command);
+        return 0;
+    }
     try {
-        if (args.isEmpty()) throw UsageError("falta el comando");
-        const auto it = commands.find(args.first());
-        if (it == commands.end()) throw UsageError("comando desconocido");
-        return it->second.run(Arguments(args, it->second.flags), out, err);
+        const Arguments arguments(args, command.flags);
+        const QStringList accepted = acceptedOptions(command);
+        for (const QString& given : arguments.options.uniqueKeys())
+            if (!accepted.contains(given))
+                throw UsageError(QStringLiteral("opción desconocida para %1: %2")
+                                     .arg(name, given)
+                                     .toStdString());
+        return command.run(arguments, out, err);
     } catch (const UsageError& e) {
-        err << "tramvel-admin: " << e.what() << "\n" << kUsage;
-        for (const auto& [name, command] : commands)
-            err << command.usage;
+        err << "tramvel-admin: " << QString::fromStdString(e.what()) << "\nUso:\n"
+            << command.usage << pointToHelp(name) << "\n";
     } catch (const store::EngineError& e) {
         err << "tramvel-admin: " << e.message() << "\n";
     } catch (const std::exception& e) {

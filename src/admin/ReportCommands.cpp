@@ -55,13 +55,23 @@ int informe(const Arguments& a, QTextStream& out, QTextStream&) {
     return 0;
 }
 
-const Registration montoCommand{QStringLiteral("monto"),
-                                {monto, {}, "  tramvel-admin monto IMPORTE\n"}};
+const Registration montoCommand{
+    QStringLiteral("monto"),
+    {monto,
+     {},
+     "  tramvel-admin monto IMPORTE\n",
+     "Escribe el importe en letras como lo escriben los comprobantes."}};
 const Registration importeCommand{QStringLiteral("importe"),
-                                  {importe, {}, "  tramvel-admin importe IMPORTE\n"}};
+                                  {importe,
+                                   {},
+                                   "  tramvel-admin importe IMPORTE\n",
+                                   "Escribe el importe en cifras con dos decimales."}};
 const Registration informeCommand{
     QStringLiteral("informe"),
-    {informe, {}, "  tramvel-admin informe actividades [--dir DIR] --pdf ARCHIVO.pdf\n"}};
+    {informe,
+     {},
+     "  tramvel-admin informe actividades [--dir DIR] --pdf ARCHIVO.pdf\n",
+     "Escribe el informe de actividades (A4) en un archivo PDF, sin abrir ventanas."}};
 
 } // namespace
 
