@@ -121,15 +121,15 @@ std::map<QString, Command>& registry() {
          {init,
           {},
           "  tramvel-admin init DIR\n",
-          "Crea en DIR las tablas de una base de datos nueva con los datos de referencia que "
+          "Crea una base de datos nueva en DIR. Crea las tablas con los datos de referencia que "
           "trae el programa (sin datos del agente). No toca un DIR que ya tenga tablas."}},
         {QStringLiteral("importar"),
          {importTable,
           {},
           "  tramvel-admin importar TABLA ARCHIVO.csv [--dir DIR]\n",
-          "Reemplaza todas las filas de una tabla por las del archivo CSV, en una sola "
-          "transacción; una fila inválida se rechaza con su número de línea y la tabla queda "
-          "como estaba."}},
+          "Reemplaza las filas de una tabla por las de un archivo CSV. Lo hace en una sola "
+          "transacción; una fila inválida se rechaza con su número de línea y la tabla queda como "
+          "estaba."}},
         {QStringLiteral("exportar-tabla"),
          {exportTable,
           {},
@@ -139,7 +139,7 @@ std::map<QString, Command>& registry() {
          {parameters,
           {},
           "  tramvel-admin parametros [--dir DIR]\n",
-          "Carga los parámetros generales como lo hace el programa y los escribe como "
+          "Escribe los parámetros generales. Los carga como el programa y los escribe como "
           "CLAVE=valor, uno por línea."}},
     };
     return commands;
@@ -154,24 +154,28 @@ QStringList acceptedOptions(const Command& command) {
 }
 
 QString helpText() {
-    QString text = QStringLiteral(
-        "Uso: tramvel-admin COMANDO [ARGUMENTOS] [OPCIONES]\n\n"
-        "Herramienta de línea de comandos de Tramvel, sobre la misma base de datos que el "
-        "programa.\nSin --dir, los comandos usan el directorio del alias Korvane.\n\n"
-        "Comandos:\n");
+    QString text =
+        QStringLiteral("Uso: tramvel-admin COMANDO [ARGUMENTOS] [OPCIONES]\n\nHerramienta de línea "
+                       "de comandos de Tramvel, sobre la misma base de datos que el programa.\nSin "
+                       "--dir, los comandos usan el directorio del alias Korvane.\n\nComandos:\n");
     int width = 0;
     for (const auto& [name, command] : registry())
         width = std::max(width, static_cast<int>(name.size()));
     for (const auto& [name, command] : registry()) {
         text += QStringLiteral("  ") + name.leftJustified(width + 2);
-        text += command.description
-                    ? QString::fromUtf8(command.description).section('.', 0, 0) + '.'
-                    : QString::fromUtf8(command.usage).trimmed();
+        // The first sentence of the description, else the usage.
+        const QString description =
+            QString::fromUtf8(command.description ? command.description : "");
+        const qsizetype end = description.indexOf(QLatin1String(". "));
+        if (description.isEmpty())
+            text += QString::fromUtf8(command.usage).trimmed();
+        else
+            text += end < 0 ? description : description.left(end + 1);
         text += '\n';
     }
     text += QStringLiteral("\nVea «tramvel-admin COMANDO --help» para los argumentos y las "
-                           "opciones de cada comando.\nEstado de salida: 0 si tuvo éxito, 1 con "
-                           "un mensaje en la salida de errores si no.\n");
+                           "opciones de cada comando.\nEstado de salida: 0 si tuvo éxito, 1 con un "
+                           "mensaje en la salida de errores si no.\n");
     return text;
 }
 

@@ -226,10 +226,10 @@ const Registration registration{
      "      --porcentaje N --parte TIPO:NUMERO [--parte TIPO:NUMERO ...] [--recibo N]\n"
      "      [--patente COL01:COL02] [--tipo TT] [--anio-fabricacion AAAA] [--peso N]\n"
      "      [--marca-modelo COD] [--minimo N] [--hoy DD/MM/AAAA] [--comprobantes DIR]\n",
-     "Ingresa y registra una operación como lo hace la pantalla de alta: los valores en el mismo "
-     "orden y con las mismas reglas, cada --parte un retenido del padrón (letra del tipo de "
-     "documento y número), los dos comprobantes en PDF y la operación con sus partes en una sola "
-     "transacción. Escribe la operación registrada como JSON."}};
+     "Ingresa y registra una operación como la pantalla de alta. Los valores se escriben en el "
+     "mismo orden y con las mismas reglas; cada --parte es un retenido del padrón (letra del tipo "
+     "de documento y número), los dos comprobantes en PDF y la operación con sus partes en una "
+     "sola transacción. Escribe la operación registrada como JSON."}};
 
 } // namespace
 

@@ -262,24 +262,25 @@ const Registration declararRegistration{
     {declarar,
      {},
      "  tramvel-admin declarar [--dir DIR] --anio A --mes M [--hoy DD/MM/AAAA]\n",
-     "Crea la declaración jurada del período como \"Nueva Declaración\" (mismos controles y "
-     "mensajes) y escribe sus totales como JSON."}};
+     "Crea la declaración jurada de un período. Lo hace como \"Nueva Declaración\" (mismos "
+     "controles y mensajes) y escribe sus totales como JSON."}};
 
 const Registration exportarRegistration{
     QStringLiteral("exportar"),
     {exportar,
      {},
      "  tramvel-admin exportar [--dir DIR] --anio A --mes M --destino DIR [--disquete BYTES]\n",
-     "Escribe el archivo de exportación de la declaración en DIR y escribe su ruta. Con --disquete "
-     "lo reparte en disquetes simulados de BYTES cada uno."}};
+     "Escribe el archivo de exportación de la declaración y muestra su ruta. Lo escribe en DIR. "
+     "Con --disquete lo reparte en disquetes simulados de BYTES cada uno."}};
 
 const Registration verificarRegistration{
     QStringLiteral("verificar-dra"),
     {verificarDra,
      {},
      "  tramvel-admin verificar-dra ARCHIVO...\n",
-     "Lee un archivo de exportación (o los de un juego de disquetes, en orden) y comprueba su "
-     "nombre, código de pase, codificación, registros y totales; escribe el recuento como JSON."}};
+     "Comprueba un archivo de exportación. Lee el archivo (o los de un juego de disquetes, en "
+     "orden) y comprueba su nombre, código de pase, codificación, registros y totales; escribe el "
+     "recuento como JSON."}};
 
 } // namespace
 

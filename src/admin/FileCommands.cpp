@@ -20,8 +20,8 @@ const Registration
                 {verifyFile,
                  {},
                  "  tramvel-admin verificar-archivo TABLA ARCHIVO\n",
-                 "Comprueba un archivo de tabla como el programa comprueba todo archivo que llega "
-                 "de afuera; escribe ok o el motivo del rechazo."});
+                 "Comprueba un archivo de tabla. Lo hace como el programa con todo archivo que "
+                 "llega de afuera y escribe ok o el motivo del rechazo."});
 
 } // namespace
 
