@@ -191,10 +191,13 @@ QString commandHelp(const QString& name, const Command& command) {
 
 int run(const QStringList& args, QTextStream& out, QTextStream& err) {
     const std::map<QString, Command>& commands = registry();
-    if (args.isEmpty() || args.first() == kHelpOption || args.first() == QLatin1String("-h")) {
-        // With no command at all the help is an answer to a mistake.
-        (args.isEmpty() ? err : out) << helpText();
-        return args.isEmpty() ? 1 : 0;
+    if (args.isEmpty()) {
+        err << "tramvel-admin: falta el comando. " << pointToHelp() << "\n";
+        return 1;
+    }
+    if (args.first() == kHelpOption || args.first() == QLatin1String("-h")) {
+        out << helpText();
+        return 0;
     }
     const QString& name = args.first();
     const auto it = commands.find(name);

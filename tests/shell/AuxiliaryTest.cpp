@@ -1,6 +1,7 @@
 // The date check's rule and "&Software Auxiliar" with a fake clock, launcher and menu.
 #include "fixtures/MachineClock.h"
 #include "fixtures/TestDatabase.h"
+#include "ports/TimedateClock.h"
 #include "shell/DateCheck.h"
 #include "shell/SoftwareAuxiliar.h"
 
@@ -39,6 +40,15 @@ TEST(DateCheck, AnotherDayIsSetKeepingTheTimeOfDayAndARefusalIsAFailure) {
     EXPECT_EQ(shell::DateCheck::outcomeText(false), "Transacción no ha Finalizado Correctamente.");
     EXPECT_EQ(shell::DateCheck::outcomeText(true), "Transacción Finalizada con Exito.");
     EXPECT_EQ(shell::DateCheck::kCaption, " Atención");
+}
+
+TEST(DateCheck, WithoutASystemBusTheMachineRefuses) {
+    // Pointed at a bus that is not there, so the test never moves this machine's clock.
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/tramvel-test-bus");
+    ports::TimedateClock clock;
+    const QDateTime before = clock.now();
+    EXPECT_FALSE(shell::DateCheck::confirm(clock, before.date().addDays(-1)));
+    EXPECT_EQ(clock.today(), before.date());
 }
 
 struct Menu : shell::MenuView {

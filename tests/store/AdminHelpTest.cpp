@@ -46,7 +46,8 @@ TEST(AdminHelp, UnknownCommandsAndOptionsAreNamedAndPointToHelp) {
     }
     const fixtures::AdminRun none = fixtures::runAdmin({});
     EXPECT_EQ(none.status, 1);
-    EXPECT_TRUE(none.err.contains("Comandos:"));
+    EXPECT_TRUE(none.err.startsWith("tramvel-admin: falta el comando. Vea «tramvel-admin --help»."))
+        << none.err.toStdString();
 }
 
 } // namespace
