@@ -4,10 +4,10 @@ PACKAGES := build-essential cmake ninja-build pkg-config git \
 	qt6-base-dev qt6-base-dev-tools libqt6core6 libqt6gui6 libqt6widgets6 libqt6printsupport6 \
 	sqlcipher libssl-dev libzip-dev zlib1g-dev \
 	libgtest-dev libgmock-dev googletest libbenchmark-dev \
-	poppler-utils fonts-dejavu-core fonts-dejavu-extra fontconfig xvfb xauth \
+	poppler-utils fonts-dejavu-core fonts-dejavu-extra fontconfig xvfb xauth dpkg-dev \
 	qt6-translations-l10n
 
-.PHONY: deps build run test bench clean
+.PHONY: deps build run test bench deb screenshots clean
 
 deps:
 	@scripts/install-deps.sh $(PACKAGES)
@@ -30,6 +30,16 @@ bench: deps
 	$(BUILD_DIR)-bench/bench/recompute_bench
 	$(BUILD_DIR)-bench/bench/startup_bench
 	$(BUILD_DIR)-bench/bench/declaration_bench
+
+# The Debian package (build/tramvel_*.deb): install it with `apt install ./build/tramvel_*.deb`.
+deb: build
+	cd $(BUILD_DIR) && cpack -G DEB
+
+# The screenshots of the user guide (docs/imagenes), taken under Xvfb; not part of `make test`.
+screenshots: deps
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRAMVEL_SCREENSHOTS=ON
+	cmake --build $(BUILD_DIR) --target tramvel_screenshots
+	xvfb-run -a -s "-screen 0 1280x1024x24" $(BUILD_DIR)/docs/tramvel_screenshots docs/imagenes
 
 clean:
 	rm -rf $(BUILD_DIR)

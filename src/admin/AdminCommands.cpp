@@ -10,6 +10,7 @@
 #include "store/Table.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cstdio>
@@ -21,11 +22,12 @@ namespace admin {
 
 namespace {
 
-const char* const kUsage = "Uso:\n"
-                           "  tramvel-admin init DIR\n"
-                           "  tramvel-admin importar TABLA ARCHIVO.csv [--dir DIR]\n"
-                           "  tramvel-admin exportar-tabla TABLA [--dir DIR]\n"
-                           "  tramvel-admin parametros [--dir DIR]\n";
+const QString kHelpOption = QStringLiteral("--help");
+
+QString pointToHelp(const QString& command = {}) {
+    const QString words = command.isEmpty() ? kHelpOption : command + " " + kHelpOption;
+    return QStringLiteral("Vea «tramvel-admin %1».").arg(words);
+}
 
 void expectCount(const Arguments& a, int n) {
     if (a.positional.size() != n) throw UsageError("cantidad de argumentos incorrecta");
@@ -115,25 +117,111 @@ QStringList Arguments::values(const QString& name) const {
 
 std::map<QString, Command>& registry() {
     static std::map<QString, Command> commands = {
-        {QStringLiteral("init"), {init, {}, ""}},
-        {QStringLiteral("importar"), {importTable, {}, ""}},
-        {QStringLiteral("exportar-tabla"), {exportTable, {}, ""}},
-        {QStringLiteral("parametros"), {parameters, {}, ""}},
+        {QStringLiteral("init"),
+         {init,
+          {},
+          "  tramvel-admin init DIR\n",
+          "Crea una base de datos nueva en DIR. Crea las tablas con los datos de referencia que "
+          "trae el programa (sin datos del agente). No toca un DIR que ya tenga tablas."}},
+        {QStringLiteral("importar"),
+         {importTable,
+          {},
+          "  tramvel-admin importar TABLA ARCHIVO.csv [--dir DIR]\n",
+          "Reemplaza las filas de una tabla por las de un archivo CSV. Lo hace en una sola "
+          "transacción; una fila inválida se rechaza con su número de línea y la tabla queda como "
+          "estaba."}},
+        {QStringLiteral("exportar-tabla"),
+         {exportTable,
+          {},
+          "  tramvel-admin exportar-tabla TABLA [--dir DIR]\n",
+          "Escribe la tabla como CSV en la salida estándar."}},
+        {QStringLiteral("parametros"),
+         {parameters,
+          {},
+          "  tramvel-admin parametros [--dir DIR]\n",
+          "Escribe los parámetros generales. Los carga como el programa y los escribe como "
+          "CLAVE=valor, uno por línea."}},
     };
     return commands;
 }
 
+QStringList acceptedOptions(const Command& command) {
+    static const QRegularExpression option(QStringLiteral("--[a-z0-9-]+"));
+    QStringList names;
+    for (const QRegularExpressionMatch& m : option.globalMatch(QString::fromUtf8(command.usage)))
+        if (!names.contains(m.captured())) names << m.captured();
+    return names;
+}
+
+QString helpText() {
+    QString text =
+        QStringLiteral("Uso: tramvel-admin COMANDO [ARGUMENTOS] [OPCIONES]\n\nHerramienta de línea "
+                       "de comandos de Tramvel, sobre la misma base de datos que el programa.\nSin "
+                       "--dir, los comandos usan el directorio del alias Korvane.\n\nComandos:\n");
+    int width = 0;
+    for (const auto& [name, command] : registry())
+        width = std::max(width, static_cast<int>(name.size()));
+    for (const auto& [name, command] : registry()) {
+        text += QStringLiteral("  ") + name.leftJustified(width + 2);
+        // The first sentence of the description, else the usage.
+        const QString description =
+            QString::fromUtf8(command.description ? command.description : "");
+        const qsizetype end = description.indexOf(QLatin1String(". "));
+        if (description.isEmpty())
+            text += QString::fromUtf8(command.usage).trimmed();
+        else
+            text += end < 0 ? description : description.left(end + 1);
+        text += '\n';
+    }
+    text += QStringLiteral("\nVea «tramvel-admin COMANDO --help» para los argumentos y las "
+                           "opciones de cada comando.\nEstado de salida: 0 si tuvo éxito, 1 con un "
+                           "mensaje en la salida de errores si no.\n");
+    return text;
+}
+
+QString commandHelp(const QString& name, const Command& command) {
+    QString text = QStringLiteral("Uso:\n") + QString::fromUtf8(command.usage);
+    if (command.description) text += '\n' + QString::fromUtf8(command.description) + '\n';
+    const QStringList options = acceptedOptions(command);
+    if (!options.isEmpty())
+        text += QStringLiteral("\nOpciones: %1\n").arg(options.join(QStringLiteral(", ")));
+    Q_UNUSED(name);
+    return text;
+}
+
 int run(const QStringList& args, QTextStream& out, QTextStream& err) {
     const std::map<QString, Command>& commands = registry();
+    if (args.isEmpty()) {
+        err << "tramvel-admin: falta el comando. " << pointToHelp() << "\n";
+        return 1;
+    }
+    if (args.first() == kHelpOption || args.first() == QLatin1String("-h")) {
+        out << helpText();
+        return 0;
+    }
+    const QString& name = args.first();
+    const auto it = commands.find(name);
+    if (it == commands.end()) {
+        err << "tramvel-admin: comando desconocido: " << name << ". " << pointToHelp() << "\n";
+        return 1;
+    }
+    const Command& command = it->second;
+    if (args.contains(kHelpOption)) {
+        out << commandHelp(name, command);
+        return 0;
+    }
     try {
-        if (args.isEmpty()) throw UsageError("falta el comando");
-        const auto it = commands.find(args.first());
-        if (it == commands.end()) throw UsageError("comando desconocido");
-        return it->second.run(Arguments(args, it->second.flags), out, err);
+        const Arguments arguments(args, command.flags);
+        const QStringList accepted = acceptedOptions(command);
+        for (const QString& given : arguments.options.uniqueKeys())
+            if (!accepted.contains(given))
+                throw UsageError(QStringLiteral("opción desconocida para %1: %2")
+                                     .arg(name, given)
+                                     .toStdString());
+        return command.run(arguments, out, err);
     } catch (const UsageError& e) {
-        err << "tramvel-admin: " << e.what() << "\n" << kUsage;
-        for (const auto& [name, command] : commands)
-            err << command.usage;
+        err << "tramvel-admin: " << QString::fromStdString(e.what()) << "\nUso:\n"
+            << command.usage << pointToHelp(name) << "\n";
     } catch (const store::EngineError& e) {
         err << "tramvel-admin: " << e.message() << "\n";
     } catch (const std::exception& e) {

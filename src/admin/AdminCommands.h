@@ -38,8 +38,17 @@ struct Command {
     // Writes results to `out` and may write notes to `err`; returns the exit status.
     std::function<int(const Arguments&, QTextStream& out, QTextStream& err)> run;
     QStringList flags;
-    const char* usage; // usage lines, each ending in "\n"
+    const char* usage; // usage lines, each ending in "\n"; the options named there are the
+                       // ones the command takes
+    const char* description = nullptr; // what it does, for --help
 };
+
+// The options a command takes: every "--name" its usage lines name.
+QStringList acceptedOptions(const Command& command);
+// `tramvel-admin --help`: every command of the registry with what it does.
+QString helpText();
+// `tramvel-admin COMANDO --help`.
+QString commandHelp(const QString& name, const Command& command);
 
 // The commands of each subsystem live in their own admin/*.cpp file and register themselves
 // with a namespace-scope Registration object.

@@ -178,10 +178,6 @@ int alta(const Arguments& a, QTextStream& out, QTextStream& err) {
     for (const char* required : {"--fecha", "--actividad", "--importe", "--porcentaje"})
         if (!a.option(QLatin1String(required)))
             throw UsageError(std::string("falta la opción ") + required);
-    if (a.option(QStringLiteral("--partes")))
-        throw UsageError("alta toma cada parte con --parte TIPO:NUMERO");
-    if (a.flag(QStringLiteral("--exento")))
-        throw UsageError("alta usa la exención del mínimo del agente registrado");
 
     OperationModule module(a);
     store::TDModulo& dm = *module.dm;
@@ -229,7 +225,11 @@ const Registration registration{
      "  tramvel-admin alta --dir DIR --fecha DD/MM/AAAA --actividad CODIGO --importe N\n"
      "      --porcentaje N --parte TIPO:NUMERO [--parte TIPO:NUMERO ...] [--recibo N]\n"
      "      [--patente COL01:COL02] [--tipo TT] [--anio-fabricacion AAAA] [--peso N]\n"
-     "      [--marca-modelo COD] [--minimo N] [--hoy DD/MM/AAAA] [--comprobantes DIR]\n"}};
+     "      [--marca-modelo COD] [--minimo N] [--hoy DD/MM/AAAA] [--comprobantes DIR]\n",
+     "Ingresa y registra una operación como la pantalla de alta. Los valores se escriben en el "
+     "mismo orden y con las mismas reglas; cada --parte es un retenido del padrón (letra del tipo "
+     "de documento y número), los dos comprobantes en PDF y la operación con sus partes en una "
+     "sola transacción. Escribe la operación registrada como JSON."}};
 
 } // namespace
 

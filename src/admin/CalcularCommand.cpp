@@ -120,7 +120,10 @@ const Registration registration{
      {QStringLiteral("--exento")},
      "  tramvel-admin calcular --dir DIR --fecha DD/MM/AAAA --actividad CODIGO --importe N\n"
      "      --porcentaje N [--tipo TT] [--anio-fabricacion AAAA] [--peso N] [--marca-modelo COD]\n"
-     "      [--minimo N] [--partes N] [--exento] [--hoy DD/MM/AAAA]\n"}};
+     "      [--minimo N] [--partes N] [--exento] [--hoy DD/MM/AAAA]\n",
+     "Calcula el impuesto de sellos de una operación, sin guardar nada. Usa las reglas de la "
+     "pantalla de alta y escribe el resultado como JSON. --partes es la cantidad de partes, "
+     "--exento exime al agente del mínimo y --hoy fija la fecha del día."}};
 
 } // namespace
 

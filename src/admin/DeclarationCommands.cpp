@@ -189,17 +189,28 @@ int verificarDra(const Arguments& a, QTextStream& out, QTextStream&) {
 
 const Registration declararRegistration{
     QStringLiteral("declarar"),
-    {declarar, {}, "  tramvel-admin declarar [--dir DIR] --anio A --mes M [--hoy DD/MM/AAAA]\n"}};
+    {declarar,
+     {},
+     "  tramvel-admin declarar [--dir DIR] --anio A --mes M [--hoy DD/MM/AAAA]\n",
+     "Crea la declaración jurada de un período. Lo hace como \"Nueva Declaración\" (mismos "
+     "controles y mensajes) y escribe sus totales como JSON."}};
 
 const Registration exportarRegistration{
     QStringLiteral("exportar"),
     {exportar,
      {},
-     "  tramvel-admin exportar [--dir DIR] --anio A --mes M --destino DIR [--disquete BYTES]\n"}};
+     "  tramvel-admin exportar [--dir DIR] --anio A --mes M --destino DIR [--disquete BYTES]\n",
+     "Escribe el archivo de exportación de la declaración y muestra su ruta. Lo escribe en DIR. "
+     "Con --disquete lo reparte en disquetes simulados de BYTES cada uno."}};
 
 const Registration verificarRegistration{
     QStringLiteral("verificar-dra"),
-    {verificarDra, {}, "  tramvel-admin verificar-dra ARCHIVO...\n"}};
+    {verificarDra,
+     {},
+     "  tramvel-admin verificar-dra ARCHIVO...\n",
+     "Comprueba un archivo de exportación. Lee el archivo (o los de un juego de disquetes, en "
+     "orden) y comprueba su nombre, código de pase, codificación, registros y totales; escribe el "
+     "recuento como JSON."}};
 
 } // namespace
 

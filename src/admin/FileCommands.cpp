@@ -17,7 +17,11 @@ int verifyFile(const Arguments& a, QTextStream& out, QTextStream&) {
 
 const Registration
     kVerifyFile(QStringLiteral("verificar-archivo"),
-                {verifyFile, {}, "  tramvel-admin verificar-archivo TABLA ARCHIVO\n"});
+                {verifyFile,
+                 {},
+                 "  tramvel-admin verificar-archivo TABLA ARCHIVO\n",
+                 "Comprueba un archivo de tabla. Lo hace como el programa con todo archivo que "
+                 "llega de afuera y escribe ok o el motivo del rechazo."});
 
 } // namespace
 

@@ -52,12 +52,18 @@ int restore(const Arguments& a, QTextStream& out, QTextStream&) {
     return 0;
 }
 
-const Registration kBackup(QStringLiteral("respaldo"),
-                           {backup, {}, "  tramvel-admin respaldo [--dir DIR] --destino DIR\n"});
-const Registration kRestore(QStringLiteral("recuperar"),
-                            {restore,
-                             {QStringLiteral("--confirmar")},
-                             "  tramvel-admin recuperar [--dir DIR] ARCHIVO.zip [--confirmar]\n"});
+const Registration
+    kBackup(QStringLiteral("respaldo"),
+            {backup,
+             {},
+             "  tramvel-admin respaldo [--dir DIR] --destino DIR\n",
+             "Genera una copia de respaldo de la base de datos en el directorio DIR."});
+const Registration kRestore(
+    QStringLiteral("recuperar"),
+    {restore,
+     {QStringLiteral("--confirmar")},
+     "  tramvel-admin recuperar [--dir DIR] ARCHIVO.zip [--confirmar]\n",
+     "Recupera la base de datos desde una copia de respaldo; sin --confirmar no reemplaza nada."});
 
 } // namespace
 

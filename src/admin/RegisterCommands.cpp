@@ -16,7 +16,12 @@ int checkCuit(const Arguments& a, QTextStream& out, QTextStream&) {
     return valid ? 0 : 1;
 }
 
-const Registration cuit{QStringLiteral("cuit"), {checkCuit, {}, "  tramvel-admin cuit NUMERO\n"}};
+const Registration cuit{QStringLiteral("cuit"),
+                        {checkCuit,
+                         {},
+                         "  tramvel-admin cuit NUMERO\n",
+                         "Escribe valido si NUMERO pasa el control del dígito verificador de la "
+                         "C.U.I.T., si no invalido."}};
 
 } // namespace
 

@@ -141,10 +141,17 @@ int informe(const Arguments& a, QTextStream& out, QTextStream& err) {
     throw UsageError("informe desconocido: " + which.toStdString());
 }
 
-const Registration montoCommand{QStringLiteral("monto"),
-                                {monto, {}, "  tramvel-admin monto IMPORTE\n"}};
+const Registration montoCommand{
+    QStringLiteral("monto"),
+    {monto,
+     {},
+     "  tramvel-admin monto IMPORTE\n",
+     "Escribe el importe en letras como lo escriben los comprobantes."}};
 const Registration importeCommand{QStringLiteral("importe"),
-                                  {importe, {}, "  tramvel-admin importe IMPORTE\n"}};
+                                  {importe,
+                                   {},
+                                   "  tramvel-admin importe IMPORTE\n",
+                                   "Escribe el importe en cifras con dos decimales."}};
 const Registration informeCommand{
     QStringLiteral("informe"),
     {informe,
@@ -153,7 +160,9 @@ const Registration informeCommand{
      "  tramvel-admin informe declaracion [--dir DIR] --anio A --mes M --pdf ARCHIVO.pdf\n"
      "  tramvel-admin informe operaciones [--dir DIR] (--anio A --mes M | --pendientes "
      "[--anuladas])\n"
-     "                --pdf ARCHIVO.pdf\n"}};
+     "                --pdf ARCHIVO.pdf\n",
+     "Escribe en un archivo PDF, sin abrir ventanas, el informe de actividades, el formulario de "
+     "una declaración jurada o el listado de operaciones."}};
 
 } // namespace
 

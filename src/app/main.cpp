@@ -1,5 +1,6 @@
 #include "app/ui/Application.h"
 #include "app/ui/TFPrincipal.h"
+#include "ports/TimedateClock.h"
 #include "shell/LogFile.h"
 #include "common/ui/QtSpanish.h"
 #include "store/EngineError.h"
@@ -32,10 +33,11 @@ int main(int argc, char* argv[]) {
                  "se muestran en inglés.");
 
     const ports::BuiltInArchiver archiver;
+    ports::TimedateClock clock;
     std::unique_ptr<app::Application> tramvel;
     try {
         tramvel = std::make_unique<app::Application>(QCoreApplication::applicationDirPath(),
-                                                     store::EngineConfig(), archiver);
+                                                     store::EngineConfig(), archiver, &clock);
     } catch (const store::EngineError& e) {
         return fatal(e.message());
     } catch (const std::exception& e) {

@@ -8,6 +8,9 @@ class ArchiveTools {
 public:
     virtual ~ArchiveTools() = default;
     virtual bool available() const = 0;
+    // Whether the archiver's own program is installed, even when the part the backup uses is
+    // missing; "&Software Auxiliar" then offers only that part.
+    virtual bool programInstalled() const { return available(); }
 };
 
 // The archiver compiled into the program: there is nothing to install, so it is always there.

@@ -1,6 +1,7 @@
 #include "app/ui/Application.h"
 
 #include "app/ui/TFAcercaDe.h"
+#include "app/ui/TFActualizoFecha.h"
 #include "app/ui/TFAtencion.h"
 #include "app/ui/TFMensajes.h"
 #include "app/ui/TFPrincipal.h"
@@ -25,12 +26,13 @@
 #include "registers/ui/TFPadronRetenidos.h"
 #include "reports/ui/QtReportPrinter.h"
 #include "reports/ui/TFGenerar_Informes.h"
+#include "shell/SoftwareAuxiliar.h"
 #include "store/TDModulo.h"
 
 namespace app {
 
 Application::Application(const QString& programDir, store::EngineConfig config,
-                         const ports::ArchiveTools& tools) {
+                         const ports::ArchiveTools& tools, ports::Clock* machineClock) {
     // 1. The main window: creating it fixes the number and date formats, before the data
     //    module reads its parameters.
     principal_ = std::make_unique<TFPrincipal>();
@@ -99,7 +101,14 @@ Application::Application(const QString& programDir, store::EngineConfig config,
     acercaDe_ = new TFAcercaDe(owner);
     principal_->setScreen(QStringLiteral("Acercade1"), *acercaDe_);
     //    TFAnularComprobante, TQRReport_Compro
-    //    TFActualizoFecha    -> setDateCheck(...); "&Software Auxiliar" -> setEntryAction(...)
+    if (machineClock) {
+        auto* fecha = new TFActualizoFecha(*machineClock, dialogs_, owner);
+        principal_->setDateCheck([fecha] { fecha->exec(); });
+    }
+    principal_->setEntryAction(QStringLiteral("SoftwareAuxiliar1"), [this, &tools] {
+        shell::SoftwareAuxiliar(dialogs_, tools, launcher_, *principal_)
+            .run(dm_->databaseDirectory());
+    });
     //    TQRDetSoloOperacionesNULL, TQRDetSoloOperaciones
     //    TFActualizarOperaciones, TFCambioDatosOperacion
 }

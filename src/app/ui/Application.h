@@ -3,6 +3,7 @@
 #include "common/ui/QtDialogs.h"
 #include "ports/ArchiveTools.h"
 #include "ports/Clock.h"
+#include "ports/Launcher.h"
 #include "store/EngineConfig.h"
 
 #include <memory>
@@ -29,8 +30,10 @@ class TFPrincipal;
 // centred on it and go with it.
 class Application {
 public:
+    // `machineClock` is the clock the date check of every start reads and sets; without one
+    // (tests of other screens) the start offers no date check.
     Application(const QString& programDir, store::EngineConfig config,
-                const ports::ArchiveTools& tools);
+                const ports::ArchiveTools& tools, ports::Clock* machineClock = nullptr);
     ~Application();
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
@@ -49,6 +52,7 @@ private:
     // main window) first, then the data module, then the dialogs it reports through.
     common::QtDialogs dialogs_;
     ports::SystemClock clock_;
+    ports::ProcessLauncher launcher_;
     std::unique_ptr<store::TDModulo> dm_;
     std::unique_ptr<TFPrincipal> principal_;
     TFMensajes* mensajes_ = nullptr;

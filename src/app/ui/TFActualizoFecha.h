@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QDialog>
+
+class QCalendarWidget;
+
+namespace ports {
+class Clock;
+class Dialogs;
+} // namespace ports
+
+namespace app {
+
+// The date check of every start: a borderless screen that shows the machine's date on a
+// calendar and sets the day the user confirms. "&Confirmar" is the only way out.
+class TFActualizoFecha : public QDialog {
+    Q_OBJECT
+public:
+    TFActualizoFecha(ports::Clock& clock, ports::Dialogs& dialogs, QWidget* parent = nullptr);
+
+    // Escape and the window manager's close do not leave the screen.
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BitBtn1Click();
+
+    ports::Clock& clock_;
+    ports::Dialogs& dialogs_;
+    QCalendarWidget* MonthCalendar1 = nullptr;
+    bool confirmed_ = false;
+};
+
+} // namespace app

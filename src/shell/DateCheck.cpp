@@ -1,0 +1,18 @@
+#include "shell/DateCheck.h"
+
+namespace shell {
+
+const QString DateCheck::kCaption = QStringLiteral(" Atención");
+const QString DateCheck::kDoneText = QStringLiteral("Transacción Finalizada con Exito.");
+const QString DateCheck::kFailedText =
+    QStringLiteral("Transacción no ha Finalizado Correctamente.");
+
+bool DateCheck::confirm(ports::Clock& clock, QDate chosen) {
+    const QDateTime now = clock.now();
+    // Setting the clock to the moment it already shows would still ask for a password and
+    // could lose the seconds the user spent on the screen.
+    if (chosen == now.date()) return true;
+    return clock.setNow(QDateTime(chosen, now.time()));
+}
+
+} // namespace shell

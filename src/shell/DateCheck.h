@@ -1,0 +1,22 @@
+#pragma once
+
+#include "ports/Clock.h"
+
+#include <QString>
+
+namespace shell {
+
+// The date check of every start: the user confirms the machine's date or picks another day.
+struct DateCheck {
+    static const QString kCaption;
+    static const QString kDoneText;
+    static const QString kFailedText;
+
+    // Sets the machine's date to `chosen`, keeping the current time of day. The day shown
+    // unchanged needs no change and succeeds; otherwise true when the machine accepted it.
+    static bool confirm(ports::Clock& clock, QDate chosen);
+    // The message that tells the outcome.
+    static const QString& outcomeText(bool accepted) { return accepted ? kDoneText : kFailedText; }
+};
+
+} // namespace shell
