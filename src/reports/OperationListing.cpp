@@ -63,11 +63,13 @@ void layOutOperationListing(Report& report, store::TDModulo& dm, DataSet& rows, 
     // The letterhead sits below the caption, so it goes on a band of its own height offset.
     const double top = 5;
     header.add<Picture>(QStringLiteral("QRImage1"), QRectF(0, top, 24, 18), sealPicture());
-    int n = 1;
-    for (const QString& line : authorityLines())
-        ib.namedLabel(header, QStringLiteral("QRLAutoridad%1").arg(n),
-                      QRectF(35, top + 4.5 * (n++ - 1), w - 70, 4.5), line,
+    int n = 0;
+    for (const QString& line : authorityLines()) {
+        ib.namedLabel(header, QStringLiteral("QRLAutoridad%1").arg(n + 1),
+                      QRectF(35, top + 4.5 * n, w - 70, 4.5), line,
                       textStyle(10, true, Qt::AlignHCenter));
+        ++n;
+    }
     header
         .add<Label>(QStringLiteral("QRLPagina"), QRectF(w - 50, top, 34, 4.5),
                     QStringLiteral("Página N°:"))

@@ -25,8 +25,12 @@ DrivePicker::DrivePicker(QString removableDir, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(drives_);
     layout->addWidget(tree_);
-    connect(drives_, &QComboBox::currentTextChanged, this,
-            [this](const QString& d) { selectDrive(d); });
+    connect(drives_, &QComboBox::currentTextChanged, this, [this](const QString& d) {
+        pending_.clear();
+        selectDrive(d);
+    });
+    connect(model_, &QFileSystemModel::directoryLoaded, this, [this] { showPending(); });
+    connect(tree_, &QTreeView::clicked, this, [this] { pending_.clear(); });
     selectDrive(QStringLiteral("C:"));
 }
 
@@ -57,10 +61,18 @@ QString DrivePicker::drive() const {
 
 void DrivePicker::selectDirectory(const QString& directory) {
     selectDrive(QStringLiteral("C:"));
-    const QModelIndex index = model_->index(directory);
+    pending_ = directory;
+    showPending();
+}
+
+// The model reads folders in the background: the folder to select is shown once the folders
+// above it are loaded, and again as each one arrives.
+void DrivePicker::showPending() {
+    if (pending_.isEmpty()) return;
+    const QModelIndex index = model_->index(pending_);
+    if (!index.isValid()) return;
     tree_->setCurrentIndex(index);
-    tree_->expand(index);
-    tree_->scrollTo(index);
+    tree_->scrollTo(index, QAbstractItemView::PositionAtCenter);
 }
 
 QString DrivePicker::directory() const {

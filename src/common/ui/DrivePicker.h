@@ -28,7 +28,9 @@ public:
 
 private:
     QString rootOf(const QString& drive) const;
+    void showPending();
     QString removableDir_;
+    QString pending_; // the folder to select once the model has read it
     QComboBox* drives_;
     QTreeView* tree_;
     QFileSystemModel* model_;

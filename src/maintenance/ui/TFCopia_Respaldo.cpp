@@ -58,9 +58,9 @@ void TFCopia_Respaldo::FormActivate() {
     databaseDir_ = dm_.databaseDirectory();
     QDir().mkpath(defaultBackupDirectory(databaseDir_));
     BitBtn3Click();
-    progress_->setRange(0, 0);
+    // An empty bar: a range of 0 to 0 would show Qt's busy animation.
+    progress_->setRange(0, 1);
     progress_->setValue(0);
-    progress_->reset();
 }
 
 void TFCopia_Respaldo::BitBtn3Click() {

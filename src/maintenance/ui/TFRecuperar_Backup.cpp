@@ -81,9 +81,9 @@ void TFRecuperar_Backup::FormActivate() {
     BitBtn1->setEnabled(false);
     Edit1->clear();
     BitBtn2->setFocus();
-    progress_->setRange(0, 0);
+    // An empty bar: a range of 0 to 0 would show Qt's busy animation.
+    progress_->setRange(0, 1);
     progress_->setValue(0);
-    progress_->reset();
 }
 
 void TFRecuperar_Backup::BitBtn2Click() {
