@@ -9,6 +9,10 @@
 #include "declarations/ui/TFDeclaraciones_Mensuales.h"
 #include "maintenance/ui/TFCopia_Respaldo.h"
 #include "maintenance/ui/TFRecuperar_Backup.h"
+#include "operation_register/ui/TFActualizarOperaciones.h"
+#include "operation_register/ui/TFAlta_Oper.h"
+#include "operation_register/ui/TFAnularComprobante.h"
+#include "operation_register/ui/TFCambioDatosOperacion.h"
 #include "operations/OperationRules.h"
 #include "operations/PartyRules.h"
 #include "operations/ui/TFNew_Operaciones.h"
@@ -39,7 +43,6 @@ Application::Application(const QString& programDir, store::EngineConfig config,
     //    TFPadronRetenidos   -> setScreen("PadrondeRetenidos2", ...)
     //    TFContribuyentes
     mensajes_ = new TFMensajes(owner);
-    //    TFAlta_Oper         -> setScreen("Operaciones2", ...)
     atencion_ = new TFAtencion(owner);
     //    TFPartes, TQRDeclaracionJurada, TFNew_Operaciones, TFGenerar_Informes, TFProgresoDisco
     dialogs_.setScreens(*atencion_, *mensajes_);
@@ -81,16 +84,22 @@ Application::Application(const QString& programDir, store::EngineConfig config,
     printer_ = std::make_unique<reports::QtReportPrinter>(*dm_, owner);
     nuevasOperaciones_ =
         new operations::ui::TFNew_Operaciones(*dm_, *partesOperacion, *printer_, owner);
-    new operations::ui::TFPartes(*dm_, owner);
+    auto* partes = new operations::ui::TFPartes(*dm_, owner);
     auto* actividades = new registers::ui::TFActividades(*dm_, owner);
     principal_->setScreen(QStringLiteral("Informe1"), *actividades);
     //    TQRDetActividades
     acercaDe_ = new TFAcercaDe(owner);
     principal_->setScreen(QStringLiteral("Acercade1"), *acercaDe_);
-    //    TFAnularComprobante, TQRReport_Compro
+    auto* anular = new operation_register::ui::TFAnularComprobante(*dm_, owner);
+    altaOper_ = new operation_register::ui::TFAlta_Oper(*dm_, *nuevasOperaciones_, *partes, *padron,
+                                                        *anular, owner);
+    principal_->setScreen(QStringLiteral("Operaciones2"), *altaOper_);
+    //    TQRReport_Compro
     //    TFActualizoFecha    -> setDateCheck(...); "&Software Auxiliar" -> setEntryAction(...)
     //    TQRDetSoloOperacionesNULL, TQRDetSoloOperaciones
-    //    TFActualizarOperaciones, TFCambioDatosOperacion
+    auto* actualizar = new operation_register::ui::TFActualizarOperaciones(
+        *dm_, *new operation_register::ui::TFCambioDatosOperacion(*dm_, owner), owner);
+    declaraciones->setPendingOperationsScreen(actualizar);
 }
 
 Application::~Application() = default;
