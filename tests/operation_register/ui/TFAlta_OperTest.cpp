@@ -207,3 +207,44 @@ TEST(TFAlta_Oper, NewOperationOpensTheEntryAndTheListFollowsIt) {
     s.alta->exec();
     EXPECT_TRUE(modals.done());
 }
+
+TEST(TFAlta_Oper, EnteredFoundTotalledAndAnnulledOnTheRealScreens) {
+    RegisterScreens s;
+    s.dialogs.expect(kCaption, QString::fromUtf8(operation_register::kAnularPrimera),
+                     ports::Dialogs::Answer::Yes);
+    s.dialogs.expect(kCaption, QString::fromUtf8(operation_register::kAnularSegunda),
+                     ports::Dialogs::Answer::Yes);
+    fixtures::ModalDriver modals;
+    modals.then([&](QWidget& w) {
+        fixtures::click(w, "BBNewOperacion");
+        EXPECT_EQ(column(w, "DBGrid1", 1).size(), 4);
+        EXPECT_EQ(total(w), "$ 500.00"); // a contract of 1 000.00 raised to its minimum of 20
+        control<QLineEdit>(w, "Edit1").setText(QStringLiteral("124"));
+        fixtures::click(w, "BitBtn5");
+        EXPECT_EQ(selected(w, "DBGrid1", 1), "0000000124");
+        fixtures::click(w, "BitBtn4");
+        EXPECT_EQ(total(w), "$ 480.00");
+        control<QTabWidget>(w, "PageControl1").setCurrentIndex(1);
+        const QStringList annulled = column(w, "DBGrid2", 1);
+        const int row = annulled.indexOf("0000000124");
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(column(w, "DBGrid2", 0)[row], "S");
+        EXPECT_EQ(column(w, "DBGrid2", 2)[row], "");
+        fixtures::click(w, "BitBtn7");
+    });
+    modals.then([&](QWidget& entry) {
+        entrytest::typeDate(entry, "10062026");
+        fixtures::choose(entry, "DBLookupComboBox1", "Contrato de locacion");
+        fixtures::choose(entry, "DBLookupComboBox2", "AUTOMOVIL");
+        fixtures::typeInto(entry, "DBEdit16", "0000004242");
+        fixtures::typeInto(entry, "DBEdit4", "1000");
+        fixtures::typeInto(entry, "DBEdit19", "100");
+        fixtures::click(entry, "BBParte");
+        fixtures::click(entry, "BitBtn7");
+    });
+    modals.then(entrytest::choosePartyNamed(QString::fromUtf8("NUÑEZ SRL")));
+    modals.then([](QWidget& d) { fixtures::click(d, "BitBtn7"); }); // "&Anular"
+    s.alta->exec();
+    EXPECT_TRUE(modals.done());
+    EXPECT_EQ(s.printer.printed.size(), 2u);
+}
