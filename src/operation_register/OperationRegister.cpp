@@ -25,11 +25,12 @@ Value currentAgent(const store::TDModulo& dm) {
 
 } // namespace
 
+// Off, text, on and refresh end on the same view as one reading of it with the new text, so
+// the view is read once: a register of a decade of operations opens without reading its keys
+// three times.
 void applyFilter(Table& table, const QString& filterText) {
-    table.setFiltered(false);
-    table.setFilter(filterText);
-    table.setFiltered(true);
-    table.refresh();
+    table.setFilter(filterText); // reads the view when the filter is on
+    table.setFiltered(true);     // reads it when the filter was off
 }
 
 void showOperations(store::TDModulo& dm, bool annulled) {

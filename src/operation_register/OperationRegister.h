@@ -37,8 +37,8 @@ inline constexpr const char* kAnularPrimera =
 inline constexpr const char* kAnularSegunda = "Una vez Anulado el Comprobante NO Podrá Dejar sin "
                                               "Efecto la Anulación.\r\r¿Está Seguro de Continuar?";
 
-// Turns the filter off, puts `text` on the table and turns it on again, then reads the view
-// afresh: rows written by statements or by the entry appear.
+// Puts `text` on the table as its filter, turned on, and reads the view afresh: rows written
+// by statements or by the entry appear.
 void applyFilter(store::Table& table, const QString& text);
 
 // Shows one tab's operations: the annulled ones or those in force; the register of withheld
