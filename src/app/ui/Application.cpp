@@ -78,8 +78,8 @@ Application::Application(const QString& programDir, store::EngineConfig config,
     auto* recuperar = new maintenance::ui::TFRecuperar_Backup(*dm_, *principal_, owner);
     principal_->setScreen(QStringLiteral("RecuperarDesdeCopiadeRespaldo1"), *recuperar);
     //    TFActualizacion_Sistema -> setUpdateScreen(...)
-    //    TFPartesOperacion, then the entry screen and the parties list that use it. The
-    //    operations register opens them once it lands (setScreen("Operaciones2", ...)).
+    //    TFPartesOperacion, then the entry screen and the parties list that use it; the
+    //    operations register below opens them.
     auto* partesOperacion = new operations::ui::TFPartesOperacion(*dm_, *padron, owner);
     printer_ = std::make_unique<reports::QtReportPrinter>(*dm_, owner);
     nuevasOperaciones_ =
@@ -94,6 +94,8 @@ Application::Application(const QString& programDir, store::EngineConfig config,
     altaOper_ = new operation_register::ui::TFAlta_Oper(*dm_, *nuevasOperaciones_, *partes, *padron,
                                                         *anular, owner);
     principal_->setScreen(QStringLiteral("Operaciones2"), *altaOper_);
+    //    "&Informe Impreso" previews TQRDetSoloOperacionesNULL once the reports plug it in:
+    //    altaOper_->setReportPreview(...)
     //    TQRReport_Compro
     //    TFActualizoFecha    -> setDateCheck(...); "&Software Auxiliar" -> setEntryAction(...)
     //    TQRDetSoloOperacionesNULL, TQRDetSoloOperaciones
