@@ -31,8 +31,7 @@ Value Field::value() const {
     return table_.valueAt(index_);
 }
 
-QString Field::displayText() const {
-    const Value v = value();
+QString Field::displayText(const Value& v) const {
     if (v.isNull()) return {};
     switch (kind_) {
     case FieldKind::Date:

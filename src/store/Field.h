@@ -32,7 +32,9 @@ public:
     double asFloat() const { return value().asFloat(); }
     QDate asDate() const { return value().asDate(); }
     // The value as the screens show it: display format for numbers, dd/mm/yyyy for dates.
-    QString displayText() const;
+    QString displayText() const { return displayText(value()); }
+    // Any value of this field's kind as the screens show it.
+    QString displayText(const Value& v) const;
 
     // Converts and checks the value against the field's kind, runs the validate handler
     // (which may throw Abort: the field keeps its old value), stores it, then runs the

@@ -372,6 +372,26 @@ bool Table::gotoBookmark(Bookmark b) {
     return true;
 }
 
+Table::Bookmark Table::keyAt(int pos) const {
+    if (pos < 0 || pos >= static_cast<int>(keys_.size())) return 0;
+    return keys_[static_cast<std::size_t>(pos)];
+}
+
+std::vector<Value> Table::storedRow(Bookmark b) {
+    requireOpen();
+    std::vector<Value> row;
+    Statement& st = rowStatement();
+    st.reset();
+    st.bind(1, Value(b));
+    if (st.step()) {
+        row.reserve(def_.columns.size());
+        for (std::size_t i = 0; i < def_.columns.size(); ++i)
+            row.push_back(fields_[i]->coerceStored(st.column(static_cast<int>(i))));
+    }
+    st.reset();
+    return row;
+}
+
 void Table::positionOn(std::int64_t rowid, int fallback) {
     const int pos = positionOf(rowid);
     moveTo(pos < 0 ? fallback : pos);

@@ -56,6 +56,14 @@ public:
     void prior();
     Bookmark bookmark() const;
     bool gotoBookmark(Bookmark b);
+    // The key of the row at a 0-based position of the view, without moving the cursor (a grid
+    // reads the rows it paints this way); 0 outside the view.
+    Bookmark keyAt(int pos) const;
+    // The 0-based position of a key in the view, or -1.
+    int positionOfKey(Bookmark b) const { return positionOf(b); }
+    // The stored columns of the row with that key, in the table's column order, without moving
+    // the cursor; empty when the row is no longer stored.
+    std::vector<Value> storedRow(Bookmark b);
 
     void append();
     void insert() { append(); }

@@ -14,6 +14,10 @@
 #include "maintenance/ui/TFCopia_Respaldo.h"
 #include "maintenance/ui/TFRecuperar_Backup.h"
 #include "maintenance/ui/TFReparacion.h"
+#include "operation_register/ui/TFActualizarOperaciones.h"
+#include "operation_register/ui/TFAlta_Oper.h"
+#include "operation_register/ui/TFAnularComprobante.h"
+#include "operation_register/ui/TFCambioDatosOperacion.h"
 #include "operations/OperationRules.h"
 #include "operations/PartyRules.h"
 #include "operations/ui/TFNew_Operaciones.h"
@@ -24,6 +28,7 @@
 #include "registers/ui/TFAgente.h"
 #include "registers/ui/TFContribuyentes.h"
 #include "registers/ui/TFPadronRetenidos.h"
+#include "reports/ui/Previews.h"
 #include "reports/ui/QtReportPrinter.h"
 #include "reports/ui/TFGenerar_Informes.h"
 #include "shell/SoftwareAuxiliar.h"
@@ -46,7 +51,6 @@ Application::Application(const QString& programDir, store::EngineConfig config,
     //    TFPadronRetenidos   -> setScreen("PadrondeRetenidos2", ...)
     //    TFContribuyentes
     mensajes_ = new TFMensajes(owner);
-    //    TFAlta_Oper         -> setScreen("Operaciones2", ...)
     atencion_ = new TFAtencion(owner);
     //    TFPartes, TQRDeclaracionJurada, TFNew_Operaciones, TFGenerar_Informes, TFProgresoDisco
     dialogs_.setScreens(*atencion_, *mensajes_);
@@ -86,13 +90,13 @@ Application::Application(const QString& programDir, store::EngineConfig config,
     principal_->setScreen(QStringLiteral("RecuperarDesdeCopiadeRespaldo1"), *recuperar);
     auto* actualizacion = new maintenance::ui::TFActualizacion_Sistema(*dm_, owner);
     principal_->setUpdateScreen(*actualizacion);
-    //    TFPartesOperacion, then the entry screen and the parties list that use it. The
-    //    operations register opens them once it lands (setScreen("Operaciones2", ...)).
+    //    TFPartesOperacion, then the entry screen and the parties list that use it; the
+    //    operations register below opens them.
     auto* partesOperacion = new operations::ui::TFPartesOperacion(*dm_, *padron, owner);
     printer_ = std::make_unique<reports::QtReportPrinter>(*dm_, owner);
     nuevasOperaciones_ =
         new operations::ui::TFNew_Operaciones(*dm_, *partesOperacion, *printer_, owner);
-    new operations::ui::TFPartes(*dm_, owner);
+    auto* partes = new operations::ui::TFPartes(*dm_, owner);
     auto* actividades = new registers::ui::TFActividades(*dm_, owner);
     principal_->setScreen(QStringLiteral("Informe1"), *actividades);
     //    TQRDetActividades
@@ -100,7 +104,14 @@ Application::Application(const QString& programDir, store::EngineConfig config,
     common::sizeToHold(*principal_, {agente, contribuyentes, padron, actividades});
     acercaDe_ = new TFAcercaDe(owner);
     principal_->setScreen(QStringLiteral("Acercade1"), *acercaDe_);
-    //    TFAnularComprobante, TQRReport_Compro
+    auto* anular = new operation_register::ui::TFAnularComprobante(*dm_, owner);
+    altaOper_ = new operation_register::ui::TFAlta_Oper(*dm_, *nuevasOperaciones_, *partes, *padron,
+                                                        *anular, owner);
+    principal_->setScreen(QStringLiteral("Operaciones2"), *altaOper_);
+    altaOper_->setReportPreview([this](QWidget* parent, bool annulled) {
+        reports::previewPendingOperations(*dm_, annulled, parent);
+    });
+    //    TQRReport_Compro
     if (machineClock) {
         auto* fecha = new TFActualizoFecha(*machineClock, dialogs_, owner);
         principal_->setDateCheck([fecha] { fecha->exec(); });
@@ -110,7 +121,9 @@ Application::Application(const QString& programDir, store::EngineConfig config,
             .run(dm_->databaseDirectory());
     });
     //    TQRDetSoloOperacionesNULL, TQRDetSoloOperaciones
-    //    TFActualizarOperaciones, TFCambioDatosOperacion
+    auto* actualizar = new operation_register::ui::TFActualizarOperaciones(
+        *dm_, *new operation_register::ui::TFCambioDatosOperacion(*dm_, owner), owner);
+    declaraciones->setPendingOperationsScreen(actualizar);
 }
 
 Application::~Application() = default;

@@ -11,6 +11,9 @@
 namespace operations::ui {
 class TFNew_Operaciones;
 }
+namespace operation_register::ui {
+class TFAlta_Oper;
+}
 namespace reports {
 class QtReportPrinter;
 }
@@ -46,6 +49,8 @@ public:
     TFAcercaDe& acercaDe() { return *acercaDe_; }
     // The operation entry, which the operations register opens for a new operation.
     operations::ui::TFNew_Operaciones& nuevasOperaciones() { return *nuevasOperaciones_; }
+    // The operations register of "&Operaciones"; the printed list plugs in through it.
+    operation_register::ui::TFAlta_Oper& altaOper() { return *altaOper_; }
 
 private:
     // Declared so that they are destroyed in the reverse of their needs: the screens (with the
@@ -60,6 +65,7 @@ private:
     TFAcercaDe* acercaDe_ = nullptr;
     std::unique_ptr<reports::QtReportPrinter> printer_;
     operations::ui::TFNew_Operaciones* nuevasOperaciones_ = nullptr;
+    operation_register::ui::TFAlta_Oper* altaOper_ = nullptr;
 };
 
 } // namespace app

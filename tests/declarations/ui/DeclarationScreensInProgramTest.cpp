@@ -1,30 +1,17 @@
 // The declarations screen as the program plugs it into its menu.
-#include "app/ui/Application.h"
-#include "app/ui/TFPrincipal.h"
-#include "fixtures/DeclarationData.h"
-#include "ports/ArchiveTools.h"
-#include "ui_fixtures/ScreenHarness.h"
+#include "ui_fixtures/ProgramFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QTableWidget>
-#include <QTemporaryDir>
 
 namespace {
 
 TEST(DeclarationScreensInProgram, GeneracionDeDDJJOpensTheDeclarationsAndTheirReports) {
-    fixtures::TestDatabase db;
-    fixtures::loadDeclarationRows(db, fixtures::workedExampleRows());
-    QTemporaryDir tmp;
-    store::EngineConfig config{tmp.filePath("engine.ini")};
-    config.addAlias("Korvane", db.dir(), "PARADOX");
-    ports::BuiltInArchiver tools;
-    app::Application app(tmp.path(), config, tools);
-    app::TFPrincipal& w = app.principal();
-    w.show();
-    w.activateWindow();
-    ASSERT_TRUE(fixtures::waitUntil([&] { return w.startupDone(); }));
+    fixtures::ProgramOnWorkedExample program;
+    ASSERT_TRUE(program.started);
+    app::TFPrincipal& w = program.app->principal();
 
     QAction& entry = *w.entry(QStringLiteral("Administracin2"));
     ASSERT_TRUE(entry.isEnabled());

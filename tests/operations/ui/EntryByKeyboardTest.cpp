@@ -3,6 +3,7 @@
 // screens are saved there as they go.
 #include "operations/ui/EntryScreensFixture.h"
 #include "store/TDModulo.h"
+#include "ui_fixtures/Keyboard.h"
 
 #include <gtest/gtest.h>
 
@@ -16,44 +17,11 @@ using entrytest::EntryScreens;
 using entrytest::shown;
 using fixtures::control;
 
-namespace {
-
-// The control with the focus. A bare X server has no window manager to give the screen back
-// its activation when a dialog over it closes, which a desktop does.
-QWidget* focused() {
-    if (!QApplication::focusWidget())
-        if (QWidget* modal = QApplication::activeModalWidget()) modal->activateWindow();
-    fixtures::waitUntil([] { return QApplication::focusWidget() != nullptr; });
-    return QApplication::focusWidget();
-}
-
-// Keys to whatever has the focus, then the events they cause (deferred focus moves included).
-void keys(const QString& text) {
-    for (const QChar c : text) {
-        QTest::sendKeyEvent(QTest::Click, focused(), Qt::Key_unknown, QString(c), Qt::NoModifier);
-        QApplication::processEvents();
-    }
-}
-
-void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QTest::keyClick(focused(), key, modifiers);
-    QApplication::processEvents();
-}
-
-// Tab until `name` has the focus; false when a round of the screen never reached it.
-bool tabTo(QWidget& w, const char* name) {
-    for (int i = 0; i < 30 && focused() != &control<QWidget>(w, QLatin1String(name)); ++i)
-        press(Qt::Key_Tab);
-    return focused() == &control<QWidget>(w, QLatin1String(name));
-}
-
-void screenshot(QWidget& w, const char* name) {
-    const QString dir = qEnvironmentVariable("TRAMVEL_SCREENSHOTS");
-    if (dir.isEmpty()) return;
-    QDir().mkpath(dir);
-    QApplication::processEvents();
-    w.grab().save(QDir(dir).filePath(QLatin1String(name) + QStringLiteral(".png")));
-}
+using fixtures::focused;
+using fixtures::keys;
+using fixtures::press;
+using fixtures::screenshot;
+using fixtures::tabTo;
 
 TEST(EntryByKeyboard, VehicleTransferEnteredWithKeysOnly) {
     EntryScreens s;
@@ -141,5 +109,3 @@ TEST(EntryByKeyboard, VehicleTransferEnteredWithKeysOnly) {
     EXPECT_EQ(ops.field("Numero_recibo").asText(), "0000012345");
     EXPECT_EQ(s.printer.printed.size(), 2u);
 }
-
-} // namespace
