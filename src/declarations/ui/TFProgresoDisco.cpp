@@ -1,5 +1,6 @@
 #include "declarations/ui/TFProgresoDisco.h"
 
+#include "common/ui/BusyCursor.h"
 #include "common/ui/ScreenControls.h"
 #include "declarations/ExportRun.h"
 #include "reports/TQRDeclaracionJurada.h"
@@ -31,14 +32,7 @@ constexpr const char* kDriveC = "C:";
 constexpr const char* kDriveA = "A:";
 constexpr const char* kDdjj = "ddjj";
 
-// The busy cursor, and the one before it back however the run ends.
-class BusyCursor {
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
+using common::BusyCursor;
 
 } // namespace
 

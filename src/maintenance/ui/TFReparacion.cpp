@@ -1,5 +1,6 @@
 #include "maintenance/ui/TFReparacion.h"
 
+#include "common/ui/BusyCursor.h"
 #include "common/ui/ReportedAction.h"
 #include "common/ui/ScreenControls.h"
 #include "common/ui/ScreenParts.h"
@@ -21,14 +22,7 @@ namespace maintenance::ui {
 
 namespace {
 
-// The hourglass for as long as the run lasts, however it ends.
-class BusyCursor {
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
+using common::BusyCursor;
 
 } // namespace
 
