@@ -1,0 +1,56 @@
+// Prints the peak resident memory (KiB) of one start over an existing database directory:
+// `start_peak DIR start` opens it as the program does at start, `start_peak DIR bare` only
+// opens each file with the raw key. Run as a child so the peak is the start's alone.
+#include "store/Catalog.h"
+#include "store/Crypto.h"
+#include "store/EngineConfig.h"
+#include "store/TDModulo.h"
+
+#include "SilentDialogs.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <sys/resource.h>
+
+#include <sqlite3.h>
+
+namespace {
+
+void bareOpen(const QString& dir) {
+    const QByteArray key = "PRAGMA key = \"x'" + store::tableKeyHex() + "'\"";
+    for (const store::TableDef& t : store::catalog()) {
+        sqlite3* raw = nullptr;
+        sqlite3_open_v2(QDir(dir).filePath(t.fileName()).toUtf8().constData(), &raw,
+                        SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_exec(raw, key.constData(), nullptr, nullptr, nullptr);
+        sqlite3_exec(raw, "PRAGMA cipher_compatibility = 3", nullptr, nullptr, nullptr);
+        sqlite3_exec(raw, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        sqlite3_close(raw);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    if (argc != 3) return 2;
+    const QString dir = QString::fromLocal8Bit(argv[1]);
+    if (qstrcmp(argv[2], "start") == 0) {
+        QTemporaryDir tmp;
+        store::EngineConfig config(QDir(tmp.path()).filePath(QStringLiteral("engine.ini")));
+        config.addAlias(QStringLiteral("Korvane"), dir, QStringLiteral("PARADOX"));
+        bench::SilentDialogs dialogs;
+        store::TDModulo dm(dialogs, tmp.path(), config);
+        dm.discardUnaccepted();
+        if (!dm.tablesOpen()) return 1;
+    } else {
+        bareOpen(dir);
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("%ld\n", usage.ru_maxrss);
+    return 0;
+}
