@@ -33,7 +33,8 @@ struct Decade {
     Decade() { bench::copyTableFiles(bench::decadeDatabase(), dir); }
     std::uint64_t bytes() const {
         std::uint64_t total = 0;
-        for (const QFileInfo& f : QDir(dir).entryInfoList(QDir::Files)) total += f.size();
+        for (const QFileInfo& f : QDir(dir).entryInfoList(QDir::Files))
+            total += f.size();
         return total;
     }
 };
@@ -192,7 +193,15 @@ void BM_Unzip(benchmark::State& state) {
             state.SkipWithError("unzip failed");
 }
 
+// The part of the restore before the swap: extract into a staging folder and check every
+// table file in a child process.
+void BM_CheckArchive(benchmark::State& state) {
+    for (auto _ : state)
+        maintenance::checkArchive(archive(), decade().dir);
+}
+
 BENCHMARK(BM_Restore)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CheckArchive)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Unzip)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_RepairAllTables(benchmark::State& state) {

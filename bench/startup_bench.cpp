@@ -5,8 +5,8 @@
 #include "store/Catalog.h"
 #include "store/Crypto.h"
 #include "store/CsvTable.h"
-#include "store/DatabaseInit.h"
 #include "store/Database.h"
+#include "store/DatabaseInit.h"
 #include "store/EngineConfig.h"
 #include "store/Query.h"
 #include "store/TDModulo.h"
@@ -16,8 +16,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QDir>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
