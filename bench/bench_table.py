@@ -50,6 +50,8 @@ ratio_row("create a declaration of 5,000 operations", ms("BM_NewDeclaration"),
           ms("BM_BareStampingUpdate"), 1.5)
 ratio_row("export file of that declaration", ms("BM_ExportFile"), ms("BM_BareFwrite"), 1.5,
           plus=ms("BM_BuildExportLines") or 0.0)
+ratio_row("  its writing alone (lines already built)", ms("BM_WriteExportFile"),
+          ms("BM_BareFwrite"), 1.5)
 ratio_row("backup (write and verify) of the decade database", ms("BM_Backup"),
           ms("BM_ZipStored"), 1.0)
 ratio_row("restore of that archive", ms("BM_Restore"), ms("BM_Unzip"), 2.0)
@@ -58,7 +60,7 @@ ratio_row("repair of all tables at 250,000", ms("BM_RepairAllTables"),
 
 # Peak memory: ours and baseline are KiB here, the ratio column is bytes per row.
 peak = runs.get("BM_StartPeakMemory")
-kBytesPerRow = 64
+kBytesPerRow = 32
 if peak:
     per_row = peak["bytes_per_row"]
     rows.append(("peak RSS of the start (KiB; ratio = bytes per row)", peak["peak_kib"],

@@ -1,19 +1,21 @@
-// Prints the peak resident memory (KiB) of one start over an existing database directory:
-// `start_peak DIR start` opens it as the program does at start, `start_peak DIR bare` only
-// opens each file with the raw key. Run as a child so the peak is the start's alone.
+// Prints the peak resident memory (KiB, the high-water mark) of one start over an existing database
+// directory: `start_peak DIR start` opens it as the program does at start, `start_peak DIR bare`
+// only opens each file with the raw key; `start_peak DIR build` builds the decade database there.
+// Run as a child so the peak is the start's alone.
 #include "store/Catalog.h"
 #include "store/Crypto.h"
 #include "store/EngineConfig.h"
 #include "store/TDModulo.h"
 
+#include "DecadeDatabase.h"
 #include "SilentDialogs.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <sys/resource.h>
 
 #include <sqlite3.h>
 
@@ -38,6 +40,10 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     if (argc != 3) return 2;
     const QString dir = QString::fromLocal8Bit(argv[1]);
+    if (qstrcmp(argv[2], "build") == 0) {
+        bench::buildDecade(dir);
+        return 0;
+    }
     if (qstrcmp(argv[2], "start") == 0) {
         QTemporaryDir tmp;
         store::EngineConfig config(QDir(tmp.path()).filePath(QStringLiteral("engine.ini")));
@@ -49,8 +55,13 @@ int main(int argc, char** argv) {
     } else {
         bareOpen(dir);
     }
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("%ld\n", usage.ru_maxrss);
-    return 0;
+    // VmHWM, not getrusage: ru_maxrss keeps the parent's peak across fork and exec.
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:")) {
+            std::printf("%s\n", line.mid(6).trimmed().split(' ').first().constData());
+            return 0;
+        }
+    return 1;
 }
