@@ -3,6 +3,7 @@
 // A decade of a busy office, built once per process: 250,000 committed operations with three
 // parties each, over 40,000 accepted parties.
 #include "store/Catalog.h"
+#include "store/Crypto.h"
 #include "store/CsvTable.h"
 #include "store/Database.h"
 #include "store/DatabaseInit.h"
@@ -12,6 +13,8 @@
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
+
+#include <sqlite3.h>
 
 namespace bench {
 
@@ -71,6 +74,25 @@ inline void copyTableFiles(const QString& from, const QString& to) {
         QFile::remove(target);
         QFile::copy(QDir(from).filePath(t.fileName()), target);
     }
+}
+
+// The bare open: each of the eighteen files opened with the raw key and its schema read,
+// nothing else. False when a file did not open.
+inline bool bareOpen(const QString& dir) {
+    const QByteArray key = "PRAGMA key = \"x'" + store::tableKeyHex() + "'\"";
+    bool opened = true;
+    for (const store::TableDef& t : store::catalog()) {
+        sqlite3* raw = nullptr;
+        sqlite3_open_v2(QDir(dir).filePath(t.fileName()).toUtf8().constData(), &raw,
+                        SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_exec(raw, key.constData(), nullptr, nullptr, nullptr);
+        sqlite3_exec(raw, "PRAGMA cipher_compatibility = 3", nullptr, nullptr, nullptr);
+        if (sqlite3_exec(raw, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) !=
+            SQLITE_OK)
+            opened = false;
+        sqlite3_close(raw);
+    }
+    return opened;
 }
 
 } // namespace bench

@@ -17,25 +17,6 @@
 
 #include <cstdio>
 
-#include <sqlite3.h>
-
-namespace {
-
-void bareOpen(const QString& dir) {
-    const QByteArray key = "PRAGMA key = \"x'" + store::tableKeyHex() + "'\"";
-    for (const store::TableDef& t : store::catalog()) {
-        sqlite3* raw = nullptr;
-        sqlite3_open_v2(QDir(dir).filePath(t.fileName()).toUtf8().constData(), &raw,
-                        SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_exec(raw, key.constData(), nullptr, nullptr, nullptr);
-        sqlite3_exec(raw, "PRAGMA cipher_compatibility = 3", nullptr, nullptr, nullptr);
-        sqlite3_exec(raw, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-        sqlite3_close(raw);
-    }
-}
-
-} // namespace
-
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     if (argc != 3) return 2;
@@ -53,7 +34,7 @@ int main(int argc, char** argv) {
         dm.discardUnaccepted();
         if (!dm.tablesOpen()) return 1;
     } else {
-        bareOpen(dir);
+        if (!bench::bareOpen(dir)) return 1;
     }
     // VmHWM, not getrusage: ru_maxrss keeps the parent's peak across fork and exec.
     QFile status(QStringLiteral("/proc/self/status"));

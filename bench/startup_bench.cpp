@@ -111,20 +111,8 @@ void BM_StartAtADecadeOfOperations(benchmark::State& state) {
 // read, nothing else.
 void BM_BareOpenOfTheSameFiles(benchmark::State& state) {
     const QString& dir = bench::decadeDatabase();
-    const QByteArray key = "PRAGMA key = \"x'" + store::tableKeyHex() + "'\"";
-    for (auto _ : state) {
-        for (const store::TableDef& t : store::catalog()) {
-            sqlite3* raw = nullptr;
-            sqlite3_open_v2(QDir(dir).filePath(t.fileName()).toUtf8().constData(), &raw,
-                            SQLITE_OPEN_READWRITE, nullptr);
-            sqlite3_exec(raw, key.constData(), nullptr, nullptr, nullptr);
-            sqlite3_exec(raw, "PRAGMA cipher_compatibility = 3", nullptr, nullptr, nullptr);
-            if (sqlite3_exec(raw, "SELECT count(*) FROM sqlite_master", nullptr, nullptr,
-                             nullptr) != SQLITE_OK)
-                state.SkipWithError("a file did not open");
-            sqlite3_close(raw);
-        }
-    }
+    for (auto _ : state)
+        if (!bench::bareOpen(dir)) state.SkipWithError("a file did not open");
 }
 
 BENCHMARK(BM_StartAtADecadeOfOperations)->Unit(benchmark::kMillisecond)->Iterations(5);
