@@ -2,7 +2,7 @@
 BUILD_DIR ?= build
 PACKAGES := build-essential cmake ninja-build pkg-config git \
 	qt6-base-dev qt6-base-dev-tools libqt6core6 libqt6gui6 libqt6widgets6 libqt6printsupport6 \
-	sqlcipher libssl-dev libzip-dev zlib1g-dev \
+	sqlcipher libssl-dev libzip-dev zlib1g-dev zip unzip python3 \
 	libgtest-dev libgmock-dev googletest libbenchmark-dev \
 	poppler-utils fonts-dejavu-core fonts-dejavu-extra fontconfig xvfb xauth dpkg-dev \
 	qt6-translations-l10n
@@ -26,10 +26,8 @@ test: build
 # Benchmarks of the performance budget (not part of `make test`).
 bench: deps
 	cmake -S . -B $(BUILD_DIR)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTRAMVEL_BENCH=ON
-	cmake --build $(BUILD_DIR)-bench --target recompute_bench startup_bench declaration_bench
-	$(BUILD_DIR)-bench/bench/recompute_bench
-	$(BUILD_DIR)-bench/bench/startup_bench
-	$(BUILD_DIR)-bench/bench/declaration_bench
+	cmake --build $(BUILD_DIR)-bench --target recompute_bench startup_bench declaration_bench maintenance_bench start_peak tramvel-admin
+	bench/run-bench.sh $(BUILD_DIR)-bench
 
 # The Debian package (build/tramvel_*.deb): install it with `apt install ./build/tramvel_*.deb`.
 deb: build

@@ -9,6 +9,7 @@
 #include "store/Connection.h"
 #include "store/CsvTable.h"
 #include "store/Database.h"
+#include "store/DatabaseInit.h"
 #include "store/EngineConfig.h"
 #include "store/Query.h"
 #include "store/TDModulo.h"

@@ -6,6 +6,7 @@
 #include "store/Catalog.h"
 #include "store/CsvTable.h"
 #include "store/Database.h"
+#include "store/DatabaseInit.h"
 #include "store/EngineConfig.h"
 #include "store/TDModulo.h"
 

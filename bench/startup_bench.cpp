@@ -5,18 +5,21 @@
 #include "store/Catalog.h"
 #include "store/Crypto.h"
 #include "store/CsvTable.h"
-#include "store/DatabaseInit.h"
 #include "store/Database.h"
+#include "store/DatabaseInit.h"
 #include "store/EngineConfig.h"
 #include "store/Query.h"
 #include "store/TDModulo.h"
 
+#include "DecadeDatabase.h"
 #include "SilentDialogs.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -64,14 +67,6 @@ void buildDatabase(const QString& dir) {
     fill(db, rows.toLatin1().constData(), kParties);
 }
 
-void copyFiles(const QString& from, const QString& to) {
-    for (const store::TableDef& t : store::catalog()) {
-        const QString target = QDir(to).filePath(t.fileName());
-        QFile::remove(target);
-        QFile::copy(QDir(from).filePath(t.fileName()), target);
-    }
-}
-
 void BM_StartWithUnacceptedParties(benchmark::State& state) {
     QTemporaryDir tmp;
     const QString pristine = QDir(tmp.path()).filePath(QStringLiteral("Pristine"));
@@ -83,7 +78,7 @@ void BM_StartWithUnacceptedParties(benchmark::State& state) {
     bench::SilentDialogs dialogs;
     for (auto _ : state) {
         state.PauseTiming();
-        copyFiles(pristine, dir);
+        bench::copyTableFiles(pristine, dir);
         state.ResumeTiming();
         store::TDModulo dm(dialogs, tmp.path(), config);
         dm.openAll();
@@ -96,43 +91,11 @@ void BM_StartWithUnacceptedParties(benchmark::State& state) {
 
 BENCHMARK(BM_StartWithUnacceptedParties)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// A decade of a busy office: 250,000 committed operations with three parties each.
-constexpr int kDecade = 250000;
-
-const QString& decadeDatabase() {
-    static QTemporaryDir tmp;
-    static const QString dir = [] {
-        const QString d = QDir(tmp.path()).filePath(QStringLiteral("Base"));
-        store::initDatabase(d);
-        store::Database db(d, store::Database::Checks::Off);
-        db.open();
-        store::importCsv(db, store::tableDef("TAgentes"), "Agente_id,Razon_social\n1,REGISTRO\n");
-        fill(db,
-             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < :count) "
-             "INSERT INTO TRetenidos (Retenido_id, Razon_social, Tipo_doc, Cuit_doc, Importado) "
-             "SELECT i, 'PARTE ' || i, 'C', substr('0000000000' || i, -11, 11), 'S' FROM n",
-             kAccepted);
-        fill(db,
-             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < :count) "
-             "INSERT INTO TOperaciones (Operacion_id, Agente_id, Numero_comprobante, Acepto, "
-             "Anulado, Anio, Anticipo, Base_imponible, Impuesto) SELECT i, 1, i, 'S', 'N', "
-             "2016 + i % 10, 1 + i % 12, 1000 + i, 15 + i % 100 FROM n",
-             kDecade);
-        fill(db,
-             "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < :count) "
-             "INSERT INTO TIntervinientes (Operacion_id, Retenido_id, Acepto) "
-             "SELECT i / 3 + 1, i % 40000 + 1, 'S' FROM n",
-             kDecade * 3);
-        return d;
-    }();
-    return dir;
-}
-
 // What the program does at start over that database: the data module opens every file,
 // checks it, opens every table and statement and loads the parameters; then the rows never
 // accepted are discarded.
 void BM_StartAtADecadeOfOperations(benchmark::State& state) {
-    const QString& dir = decadeDatabase();
+    const QString& dir = bench::decadeDatabase();
     QTemporaryDir tmp;
     store::EngineConfig config(QDir(tmp.path()).filePath(QStringLiteral("engine.ini")));
     config.addAlias(QStringLiteral("Korvane"), dir, QStringLiteral("PARADOX"));
@@ -147,24 +110,41 @@ void BM_StartAtADecadeOfOperations(benchmark::State& state) {
 // The bare baseline: each of the same eighteen files opened with the raw key and its schema
 // read, nothing else.
 void BM_BareOpenOfTheSameFiles(benchmark::State& state) {
-    const QString& dir = decadeDatabase();
-    const QByteArray key = "PRAGMA key = \"x'" + store::tableKeyHex() + "'\"";
-    for (auto _ : state) {
-        for (const store::TableDef& t : store::catalog()) {
-            sqlite3* raw = nullptr;
-            sqlite3_open_v2(QDir(dir).filePath(t.fileName()).toUtf8().constData(), &raw,
-                            SQLITE_OPEN_READWRITE, nullptr);
-            sqlite3_exec(raw, key.constData(), nullptr, nullptr, nullptr);
-            sqlite3_exec(raw, "PRAGMA cipher_compatibility = 3", nullptr, nullptr, nullptr);
-            if (sqlite3_exec(raw, "SELECT count(*) FROM sqlite_master", nullptr, nullptr,
-                             nullptr) != SQLITE_OK)
-                state.SkipWithError("a file did not open");
-            sqlite3_close(raw);
-        }
-    }
+    const QString& dir = bench::decadeDatabase();
+    for (auto _ : state)
+        if (!bench::bareOpen(dir)) state.SkipWithError("a file did not open");
 }
 
 BENCHMARK(BM_StartAtADecadeOfOperations)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_BareOpenOfTheSameFiles)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Peak resident memory (KiB) of a child process that starts over the decade database.
+double peakOfChild(const QString& dir, const char* mode) {
+    QProcess p;
+    p.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("start_peak")),
+            {dir, QString::fromLatin1(mode)});
+    if (!p.waitForFinished(-1) || p.exitCode() != 0) return -1;
+    return p.readAllStandardOutput().trimmed().toDouble();
+}
+
+// The start's peak against the bare open's, per row of the database: what the table layer
+// keeps for each row.
+void BM_StartPeakMemory(benchmark::State& state) {
+    const QString& dir = bench::decadeDatabase();
+    double start = 0;
+    double bare = 0;
+    for (auto _ : state) {
+        start = peakOfChild(dir, "start");
+        bare = peakOfChild(dir, "bare");
+    }
+    if (start < 0 || bare < 0) state.SkipWithError("the child did not start");
+    const double rows = bench::kDecadeParties + 4.0 * bench::kDecade;
+    state.counters["peak_kib"] = start;
+    state.counters["bare_peak_kib"] = bare;
+    state.counters["rows"] = rows;
+    state.counters["bytes_per_row"] = (start - bare) * 1024 / rows;
+}
+
+BENCHMARK(BM_StartPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
