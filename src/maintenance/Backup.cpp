@@ -1,4 +1,5 @@
 #include "maintenance/Backup.h"
+#include "store/FileSync.h"
 
 #include "maintenance/ArchiveError.h"
 #include "maintenance/Zip.h"
@@ -11,8 +12,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace maintenance {
 
@@ -20,13 +19,6 @@ namespace {
 
 QString native(const QString& path) {
     return QDir::toNativeSeparators(path);
-}
-
-void fsyncPath(const QString& path, int flags) {
-    const int fd = ::open(QFile::encodeName(path).constData(), flags);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
 }
 
 // Removes the temporary archive unless it was renamed into place.
@@ -44,14 +36,14 @@ public:
     TemporaryArchive& operator=(const TemporaryArchive&) = delete;
     const QString& path() const { return path_; }
     void renameTo(const QString& finalPath) {
-        syncFile(path_);
+        store::syncFile(path_);
         if (::rename(QFile::encodeName(path_).constData(),
                      QFile::encodeName(finalPath).constData()) != 0)
             throw ArchiveError(
                 QStringLiteral("No se puede crear %1: %2")
                     .arg(native(finalPath), QString::fromLocal8Bit(std::strerror(errno))));
         kept_ = true;
-        syncDirectory(QFileInfo(finalPath).path());
+        store::syncDirectory(QFileInfo(finalPath).path());
     }
 
 private:
@@ -82,14 +74,6 @@ void checkWritten(const QString& archivePath, const QString& databaseDir,
 }
 
 } // namespace
-
-void syncDirectory(const QString& dir) {
-    fsyncPath(dir, O_RDONLY | O_DIRECTORY);
-}
-
-void syncFile(const QString& path) {
-    fsyncPath(path, O_RDONLY);
-}
 
 QString backupArchiveName(const QDate& day) {
     return QStringLiteral("KORVANDB-%1.zip").arg(day.toString(QStringLiteral("dd-MM-yyyy")));

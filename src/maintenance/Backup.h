@@ -34,8 +34,4 @@ void writeVerifiedArchive(const QString& databaseDir, const QString& archivePath
 QString backupDatabase(const QString& databaseDir, const QString& destinationDir,
                        const QDate& today, const Progress& progress = {});
 
-// fsync of a directory, so that renames inside it survive a power cut.
-void syncDirectory(const QString& dir);
-void syncFile(const QString& path);
-
 } // namespace maintenance

@@ -1,4 +1,5 @@
 #include "maintenance/FileCopy.h"
+#include "store/FileSync.h"
 
 #include "maintenance/ArchiveError.h"
 #include "maintenance/Backup.h"
@@ -35,11 +36,11 @@ void copyFileWhole(const QString& from, const QString& to) {
     }
     if (!out.flush()) throw failed(out.errorString());
     out.close();
-    syncFile(temporary);
+    store::syncFile(temporary);
     if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(to).constData()) !=
         0)
         throw failed(QStringLiteral("no se pudo dar el nombre final"));
-    syncDirectory(target.absolutePath());
+    store::syncDirectory(target.absolutePath());
 }
 
 StagingFolder::StagingFolder(const QString& parentDir, const QString& name)

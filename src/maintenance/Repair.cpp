@@ -1,4 +1,5 @@
 #include "maintenance/Repair.h"
+#include "store/FileSync.h"
 
 #include "maintenance/ArchiveError.h"
 #include "maintenance/Backup.h"
@@ -340,7 +341,7 @@ TableRepair repairTable(const QString& databaseDir, const QString& table) {
         if (std::rename(QFile::encodeName(fresh).constData(),
                         QFile::encodeName(path).constData()) != 0)
             throw ArchiveError(QStringLiteral("no se pudo reemplazar %1.").arg(native(path)));
-        syncDirectory(databaseDir);
+        store::syncDirectory(databaseDir);
         r.repaired = true;
     } catch (const ArchiveError& e) {
         r.failure = e.message();

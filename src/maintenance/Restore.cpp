@@ -1,4 +1,5 @@
 #include "maintenance/Restore.h"
+#include "store/FileSync.h"
 
 #include "maintenance/ArchiveError.h"
 #include "maintenance/FileCopy.h"
@@ -68,7 +69,7 @@ void extract(const QString& archive, const ZipReader& reader, const QString& sta
                 archive,
                 QStringLiteral("no se pudo extraer %1 (%2).").arg(e.name, out.errorString()));
         out.close();
-        syncFile(out.fileName());
+        store::syncFile(out.fileName());
         if (progress) progress(static_cast<int>(i) + 1, total);
     }
 }
@@ -158,11 +159,6 @@ RestorePlan restoreDatabase(const QString& archivePath, const QString& databaseD
     if (progress)
         progress(static_cast<int>(plan.files.size()) * 2, static_cast<int>(plan.files.size()) * 2);
     return plan;
-}
-
-void recoverInterruptedRestore(const QString& databaseDir) {
-    store::recoverInterruptedSwap(databaseDir);
-    QDir(QDir(databaseDir).filePath(QLatin1String(kStaging))).removeRecursively();
 }
 
 } // namespace maintenance

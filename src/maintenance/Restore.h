@@ -29,7 +29,7 @@ RestorePlan inspectArchive(const QString& archivePath);
 // The whole restore: inspect, extract into a staging folder beside the database directory,
 // verify every table file there (in a child process), save the current file set into
 // "Respaldo" as KORVANDB-previo-...zip, then swap the files in by rename under a journal so
-// that a kill at any moment is finished or undone by recoverInterruptedRestore. Nothing in
+// that a kill at any moment is finished or undone when the database is next opened. Nothing in
 // the database directory changes until every check passed. Returns the plan restored.
 RestorePlan restoreDatabase(const QString& archivePath, const QString& databaseDir,
                             const QDateTime& now, const Progress& progress = {});
@@ -38,10 +38,5 @@ RestorePlan restoreDatabase(const QString& archivePath, const QString& databaseD
 // restoreDatabase checks, without touching the database directory.
 RestorePlan checkArchive(const QString& archivePath, const QString& databaseDir,
                          const Progress& progress = {});
-
-// Finishes or undoes a restore that was killed while it swapped files, and removes staging
-// folders left by a killed check. Called before the database is opened; does nothing when no
-// restore was interrupted.
-void recoverInterruptedRestore(const QString& databaseDir);
 
 } // namespace maintenance

@@ -189,9 +189,10 @@ void Connection::raise(int rc, const QString& context) const {
     case SQLITE_FULL:
         throw EngineError(QStringLiteral("No queda espacio en el disco."));
     case SQLITE_IOERR:
-        throw EngineError(QStringLiteral("No se pudo leer o escribir la tabla %1 en el disco: "
-                                         "verifique el disco y vuelva a intentarlo.")
-                              .arg(fileOfError()));
+        // The disk failed, not a table: reading every file again to name one would only fail
+        // again.
+        throw EngineError(QStringLiteral("No se pudo leer o escribir la base de datos en el "
+                                         "disco: verifique el disco y vuelva a intentarlo."));
     case SQLITE_CANTOPEN:
         throw EngineError(QStringLiteral(
             "No se puede abrir un archivo de la base de datos: verifique que exista y que se "

@@ -1,4 +1,5 @@
 #include "store/DatabaseInit.h"
+#include "store/FileSync.h"
 
 #include "store/CsvTable.h"
 #include "store/Database.h"
@@ -11,8 +12,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace store {
 
@@ -35,14 +34,6 @@ void requireUsableTarget(const QString& target) {
         throw EngineError(QStringLiteral("El directorio %1 no está vacío: elija uno vacío o uno "
                                          "que no exista.")
                               .arg(native(target)));
-}
-
-// Makes a rename inside `dir` durable.
-void syncDirectory(const QString& dir) {
-    const int fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
 }
 
 // Removes the staging folder unless the database was moved out of it.

@@ -1,4 +1,5 @@
 #include "store/FileSwap.h"
+#include "store/FileSync.h"
 
 #include "store/EngineError.h"
 
@@ -10,8 +11,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace store {
 
@@ -23,14 +22,6 @@ constexpr const char* kOldFolder = ".tramvel-cambio-anterior";
 std::function<void(int)>& stepHook() {
     static std::function<void(int)> hook;
     return hook;
-}
-
-void syncPath(const QString& path, bool directory) {
-    const int fd =
-        ::open(QFile::encodeName(path).constData(), directory ? O_RDONLY | O_DIRECTORY : O_RDONLY);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
 }
 
 bool moveFile(const QString& from, const QString& to) {
@@ -60,7 +51,7 @@ struct Journal {
         if (!f.commit()) // QSaveFile syncs the file before it renames it into place
             throw EngineError(
                 QStringLiteral("No se puede escribir en %1.").arg(QDir::toNativeSeparators(dir)));
-        syncPath(dir, true);
+        syncDirectory(dir);
     }
 
     static bool read(const QString& dir, Journal& j) {
@@ -93,7 +84,7 @@ void undo(const QString& dir, const Journal& j) {
             moveFile(d.filePath(n), staging.filePath(n));
     for (const QString& o : j.oldFiles)
         if (QFileInfo::exists(old.filePath(o))) moveFile(old.filePath(o), d.filePath(o));
-    syncPath(dir, true);
+    syncDirectory(dir);
 }
 
 void cleanUp(const QString& dir, const Journal& j) {
@@ -101,7 +92,7 @@ void cleanUp(const QString& dir, const Journal& j) {
     QDir(d.filePath(QLatin1String(kOldFolder))).removeRecursively();
     if (!j.staging.isEmpty()) QDir(d.filePath(j.staging)).removeRecursively();
     QFile::remove(Journal::path(dir));
-    syncPath(dir, true);
+    syncDirectory(dir);
 }
 
 } // namespace
@@ -147,7 +138,7 @@ void FileSwap::run(const QStringList& oldFiles, const QStringList& newFiles) {
         if (!moveFile(QDir(staging_).filePath(n), d.filePath(n))) throw fail(n);
         step();
     }
-    syncPath(dir_, true);
+    syncDirectory(dir_);
     j.complete = true;
     j.write(dir_);
     step();
