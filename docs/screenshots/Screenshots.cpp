@@ -60,6 +60,9 @@ int main(int argc, char* argv[]) {
         {"TFNew_Operaciones", "operacion"},
         {"TFDeclaraciones_Mensuales", "declaraciones"},
         {"TFCopia_Respaldo", "respaldo"},
+        {"TFRecuperar_Backup", "recuperar"},
+        {"TFAlta_Oper", "operaciones"},
+        {"TFReparacion", "reparacion"},
     };
     for (const auto& [objectName, file] : screens) {
         auto* screen = principal.findChild<QDialog*>(QString::fromLatin1(objectName));
