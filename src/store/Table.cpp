@@ -110,8 +110,8 @@ void Table::open() {
     if (!db_.isOpen()) throw EngineError(QStringLiteral("La base de datos no está abierta."));
     state_ = State::Browse;
     try {
-        loadKeys();
-        moveTo(0);
+        firstRowStatement(); // a view that cannot be read is refused now, not at first use
+        firstRowPending_ = true;
     } catch (...) {
         close();
         throw;
@@ -124,6 +124,9 @@ void Table::close() {
     state_ = State::Inactive;
     keys_.clear();
     keysChanged();
+    keysLoaded_ = false;
+    headKey_ = lazyKey_ = 0;
+    firstRowPending_ = false;
     pos_ = -1;
     eof_ = bof_ = true;
     modified_ = false;
@@ -144,6 +147,7 @@ QString Table::orderBy() const {
 }
 
 int Table::positionOf(std::int64_t rowid) const {
+    ensureKeys();
     if (!positionsValid_) {
         positions_.clear();
         positions_.reserve(keys_.size());
@@ -232,15 +236,21 @@ void Table::keyMoved(std::int64_t rowid, int from, int to) {
 
 QString Table::viewWhere(std::vector<Value>& binds) const {
     QStringList conditions;
+    const bool filtering = filtered_ && filter_ && !filter_->isEmpty();
     if (master_) {
+        // With a filter on, the link is kept out of the choice of index: the link's index
+        // walks every row of the master (a decade of an agent's operations), where the
+        // filter's own index reads only the rows it selects.
+        const QString unary = filtering ? QStringLiteral("+") : QString();
         for (int i = 0; i < detailFields_.size(); ++i) {
             const Value v = master_->isOpen() ? master_->field(masterFields_[i]).value() : Value();
             if (v.isNull()) return QStringLiteral("0");
-            conditions << quoteIdentifier(field(detailFields_[i]).name()) + QStringLiteral(" = ?");
+            conditions << unary + quoteIdentifier(field(detailFields_[i]).name()) +
+                              QStringLiteral(" = ?");
             binds.push_back(v);
         }
     }
-    if (filtered_ && filter_ && !filter_->isEmpty()) {
+    if (filtering) {
         const auto resolve = [this](const QString& column) {
             const ColumnDef* c = def_.column(column);
             if (!c)
@@ -252,7 +262,7 @@ QString Table::viewWhere(std::vector<Value>& binds) const {
     return conditions.isEmpty() ? QStringLiteral("1") : conditions.join(QStringLiteral(" AND "));
 }
 
-void Table::loadKeys() {
+void Table::loadKeys() const {
     std::vector<Value> binds;
     const QString where = viewWhere(binds);
     Statement st(db_.connection(def_.group),
@@ -263,15 +273,67 @@ void Table::loadKeys() {
     keysChanged();
     while (st.step())
         keys_.push_back(st.columnInt(0));
+    keysLoaded_ = true;
+}
+
+void Table::resetView() {
+    keys_.clear();
+    keysChanged();
+    keysLoaded_ = false;
+    firstRowPending_ = false;
+    const std::unique_ptr<Statement> st = firstRowStatement();
+    headKey_ = st->step() ? st->columnInt(0) : 0;
+}
+
+std::unique_ptr<Statement> Table::firstRowStatement() const {
+    std::vector<Value> binds;
+    const QString where = viewWhere(binds);
+    auto st = std::make_unique<Statement>(
+        db_.connection(def_.group),
+        QStringLiteral("SELECT rowid FROM %1 WHERE %2 ORDER BY %3 LIMIT 1")
+            .arg(db_.qualifiedName(def_), where, orderBy()));
+    st->bindAll(binds);
+    return st;
+}
+
+void Table::readFirstRow() {
+    resetView();
+    moveTo(0);
+}
+
+void Table::ensureKeys() const {
+    settle();
+    if (keysLoaded_) return;
+    loadKeys();
+    // Another dataset over the same file may have changed the view meanwhile: the cursor
+    // stays on the row it shows, or goes to the first one.
+    if (pos_ >= 0) {
+        const auto it = std::find(keys_.begin(), keys_.end(), lazyKey_);
+        pos_ = keys_.empty() ? -1 : static_cast<int>(it == keys_.end() ? 0 : it - keys_.begin());
+    }
+}
+
+std::int64_t Table::currentKey() const {
+    if (pos_ < 0) return 0;
+    return keysLoaded_ ? keys_[static_cast<std::size_t>(pos_)] : lazyKey_;
 }
 
 int Table::recordCount() const {
     requireOpen();
+    ensureKeys();
     return static_cast<int>(keys_.size());
 }
 
+bool Table::isEmpty() const {
+    requireOpen();
+    settle();
+    return keysLoaded_ ? keys_.empty() : headKey_ == 0;
+}
+
 int Table::recNo() const {
-    if (state_ == State::Insert || keys_.empty()) return 0;
+    settle();
+    if (state_ == State::Insert || pos_ < 0) return 0;
+    if (pos_ == kUnplaced) ensureKeys();
     return pos_ + 1;
 }
 
@@ -294,10 +356,11 @@ void Table::clearBuffer() {
 
 bool Table::loadCurrent() {
     clearBuffer();
-    if (pos_ < 0 || pos_ >= static_cast<int>(keys_.size())) return false;
+    const std::int64_t key = currentKey();
+    if (key == 0) return false;
     Statement& st = rowStatement();
     st.reset();
-    st.bind(1, Value(keys_[static_cast<std::size_t>(pos_)]));
+    st.bind(1, Value(key));
     const bool found = st.step();
     if (found) {
         for (std::size_t i = 0; i < def_.columns.size(); ++i)
@@ -309,6 +372,11 @@ bool Table::loadCurrent() {
 }
 
 void Table::moveTo(int pos) {
+    if (!keysLoaded_ && pos <= 0) {
+        moveToKey(headKey_);
+        return;
+    }
+    ensureKeys();
     const int n = static_cast<int>(keys_.size());
     pos_ = n == 0 ? -1 : std::clamp(pos, 0, n - 1);
     bof_ = pos_ <= 0;
@@ -324,13 +392,35 @@ void Table::scrollTo(int pos) {
     notifyDetails();
 }
 
+void Table::moveToKey(std::int64_t key) {
+    if (keysLoaded_) {
+        positionOn(key, 0);
+        return;
+    }
+    lazyKey_ = key;
+    pos_ = key == 0 ? -1 : key == headKey_ ? 0 : kUnplaced;
+    bof_ = pos_ <= 0;
+    eof_ = key == 0;
+    loadCurrent();
+}
+
+void Table::scrollToKey(std::int64_t key) {
+    checkBrowseMode();
+    if (beforeScroll) beforeScroll(*this);
+    moveToKey(key);
+    if (afterScroll) afterScroll(*this);
+    notifyDetails();
+}
+
 void Table::first() {
     requireOpen();
+    settle();
     scrollTo(0);
 }
 
 void Table::last() {
     requireOpen();
+    ensureKeys();
     scrollTo(static_cast<int>(keys_.size()) - 1);
     eof_ = true;
     bof_ = keys_.empty();
@@ -339,7 +429,8 @@ void Table::last() {
 void Table::next() {
     requireOpen();
     checkBrowseMode();
-    if (pos_ + 1 >= static_cast<int>(keys_.size())) {
+    const int count = recordCount();
+    if (pos_ + 1 >= count) {
         eof_ = true;
         return;
     }
@@ -350,6 +441,7 @@ void Table::next() {
 void Table::prior() {
     requireOpen();
     checkBrowseMode();
+    ensureKeys();
     if (pos_ <= 0) {
         bof_ = true;
         return;
@@ -360,12 +452,19 @@ void Table::prior() {
 }
 
 Table::Bookmark Table::bookmark() const {
-    if (pos_ < 0 || state_ == State::Insert) return 0;
-    return keys_[static_cast<std::size_t>(pos_)];
+    settle();
+    if (state_ == State::Insert) return 0;
+    return currentKey();
 }
 
 bool Table::gotoBookmark(Bookmark b) {
     requireOpen();
+    settle();
+    if (!keysLoaded_) {
+        if (b == 0 || !inView(b)) return false;
+        scrollToKey(b);
+        return true;
+    }
     const int pos = positionOf(b);
     if (pos < 0) return false;
     scrollTo(pos);
@@ -373,6 +472,7 @@ bool Table::gotoBookmark(Bookmark b) {
 }
 
 Table::Bookmark Table::keyAt(int pos) const {
+    ensureKeys();
     if (pos < 0 || pos >= static_cast<int>(keys_.size())) return 0;
     return keys_[static_cast<std::size_t>(pos)];
 }
@@ -399,7 +499,21 @@ void Table::positionOn(std::int64_t rowid, int fallback) {
 
 void Table::refresh() {
     requireBrowse("refrescar");
+    if (firstRowPending_) { // nothing read yet: nothing to read again
+        notifyDetails();
+        return;
+    }
     const std::int64_t current = bookmark();
+    if (!keysLoaded_) {
+        // The key list stays unread: the cursor stays on its row while it is in the view.
+        resetView();
+        if (current != 0 && inView(current))
+            moveToKey(current);
+        else
+            moveTo(0);
+        notifyDetails();
+        return;
+    }
     loadKeys();
     positionOn(current, pos_);
     notifyDetails();
@@ -453,6 +567,7 @@ Value Table::lookupValue(std::size_t i) {
 
 void Table::recalculate() {
     requireOpen();
+    settle();
     computeDerived();
 }
 
@@ -516,10 +631,12 @@ void Table::checkBrowseMode() {
 
 void Table::append() {
     requireOpen();
+    settle();
     checkBrowseMode();
     if (beforeScroll) beforeScroll(*this);
     saved_ = buffer_;
     insertReturn_ = pos_;
+    insertReturnKey_ = currentKey();
     clearBuffer();
     for (std::size_t i = 0; i < def_.columns.size(); ++i)
         buffer_[i] = def_.columns[i].defaultValue;
@@ -532,7 +649,7 @@ void Table::append() {
         if (onNewRecord) onNewRecord(*this);
     } catch (...) {
         state_ = State::Browse;
-        moveTo(insertReturn_);
+        returnFromInsert();
         throw;
     }
     modified_ = false;
@@ -542,8 +659,9 @@ void Table::append() {
 
 void Table::edit() {
     requireOpen();
+    settle();
     if (isEditing()) return;
-    if (keys_.empty()) {
+    if (isEmpty()) {
         append();
         return;
     }
@@ -584,12 +702,36 @@ void Table::insertRow() {
     st.bindAll(binds);
     st.exec();
     const std::int64_t rowid = conn.lastInsertRowId();
+    if (!keysLoaded_) {
+        placeUnread(rowid);
+        return;
+    }
     const int pos = placeRow(rowid, keys_.size());
     keyMoved(rowid, -1, pos);
-    moveTo(pos < 0 ? insertReturn_ : pos);
+    if (pos < 0)
+        returnFromInsert();
+    else
+        moveTo(pos);
+}
+
+void Table::placeUnread(std::int64_t rowid) {
+    if (!inView(rowid)) {
+        moveToKey(insertReturnKey_);
+        return;
+    }
+    if (headKey_ == 0 || orderedBefore(rowid, headKey_)) headKey_ = rowid;
+    moveToKey(rowid);
+}
+
+void Table::returnFromInsert() {
+    if (keysLoaded_)
+        positionOn(insertReturnKey_, insertReturn_);
+    else
+        moveToKey(insertReturnKey_);
 }
 
 void Table::updateRow() {
+    ensureKeys();
     QStringList sets;
     std::vector<Value> binds;
     for (std::size_t i = 0; i < def_.columns.size(); ++i) {
@@ -641,7 +783,7 @@ void Table::cancel() {
     state_ = State::Browse;
     modified_ = false;
     if (inserting) {
-        moveTo(insertReturn_);
+        returnFromInsert();
     } else {
         buffer_ = saved_;
         computeDerived();
@@ -652,14 +794,16 @@ void Table::cancel() {
 
 void Table::remove() {
     requireOpen();
+    settle();
     if (state_ == State::Insert) {
         cancel();
         return;
     }
-    if (keys_.empty())
+    if (isEmpty())
         throw EngineError(
             QStringLiteral("La tabla %1 está vacía; no hay registro que eliminar.").arg(name_));
     if (beforeScroll) beforeScroll(*this);
+    ensureKeys();
     const std::int64_t rowid = keys_[static_cast<std::size_t>(pos_)];
     try {
         Statement st(db_.connection(def_.group),
@@ -750,7 +894,7 @@ void Table::setFilter(const QString& text) {
     filterText_ = text;
     if (isOpen() && filtered_) {
         checkBrowseMode();
-        loadKeys();
+        resetView();
         scrollTo(0);
     }
 }
@@ -760,7 +904,7 @@ void Table::setFiltered(bool on) {
     filtered_ = on;
     if (isOpen()) {
         checkBrowseMode();
-        loadKeys();
+        resetView();
         scrollTo(0);
     }
 }
@@ -783,7 +927,7 @@ void Table::notifyDetails() {
 void Table::masterChanged() {
     if (!isOpen()) return;
     checkBrowseMode();
-    loadKeys();
+    resetView();
     if (beforeScroll) beforeScroll(*this);
     moveTo(0);
     if (afterScroll) afterScroll(*this);

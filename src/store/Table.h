@@ -6,6 +6,7 @@
 #include "store/Filter.h"
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -20,7 +21,10 @@ class Statement;
 // A dataset over one table file: a cursor over the rows of its current view (order, master
 // link and filter), a buffer for the current row with its lookup and calculated fields, and
 // the edit cycle with its events. Only the keys of the view are kept; rows are read when the
-// cursor reaches them.
+// cursor reaches them. Opening a table reads nothing until its row is first asked for; a view
+// then reads only its first row, and the key list waits until something needs positions (a
+// count, a move past the first row, an edit), so a large table that is opened and never
+// browsed costs nothing, and one that is only appended to costs a row per post.
 class Table {
 public:
     enum class State { Inactive, Browse, Edit, Insert, CalcFields };
@@ -45,10 +49,16 @@ public:
     bool isModified() const { return modified_; }
 
     int recordCount() const;
-    bool isEmpty() const { return recordCount() == 0; }
+    bool isEmpty() const;
     int recNo() const; // 1-based position, 0 when empty or inserting
-    bool eof() const { return eof_; }
-    bool bof() const { return bof_; }
+    bool eof() const {
+        settle();
+        return eof_;
+    }
+    bool bof() const {
+        settle();
+        return bof_;
+    }
 
     void first();
     void last();
@@ -116,14 +126,29 @@ private:
     friend class Field;
     struct View;
 
-    Value valueAt(int index) const { return buffer_[static_cast<std::size_t>(index)]; }
+    Value valueAt(int index) const {
+        settle();
+        return buffer_[static_cast<std::size_t>(index)];
+    }
+    // Reads the first row of a table opened without reading anything; the cursor is on it
+    // from the start, so this is a cache filled on first use.
+    void settle() const {
+        if (firstRowPending_) const_cast<Table*>(this)->readFirstRow();
+    }
+    void readFirstRow();
     void storeValue(int index, const Value& v);
     void afterFieldChange(const Field& f);
     void requireOpen() const;
     void requireBrowse(const char* what) const;
 
     void buildFields();
-    void loadKeys();
+    void loadKeys() const;
+    // Forgets the key list of a view that was just (re)defined and reads its first row only.
+    void resetView();
+    std::unique_ptr<Statement> firstRowStatement() const;
+    // Reads the key list of a view shown by its first row only; the cursor stays on that row.
+    void ensureKeys() const;
+    std::int64_t currentKey() const;
     bool loadCurrent(); // false when the current row is no longer stored
     void clearBuffer();
     void computeDerived();
@@ -131,6 +156,12 @@ private:
     Value lookupValue(std::size_t i);
     void moveTo(int pos);
     void scrollTo(int pos);
+    // Moves to a row known to be in the view, by its key.
+    void moveToKey(std::int64_t key);
+    void scrollToKey(std::int64_t key);
+    // A row posted while the key list is unread: the cursor goes to it without reading the list.
+    void placeUnread(std::int64_t rowid);
+    void returnFromInsert();
     void positionOn(std::int64_t rowid, int fallback);
     void notifyDetails();
     void masterChanged();
@@ -139,7 +170,7 @@ private:
     // Position of a key in the view, or -1; the map from keys to positions is rebuilt only
     // after the key list changed.
     int positionOf(std::int64_t rowid) const;
-    void keysChanged() { positionsValid_ = false; }
+    void keysChanged() const { positionsValid_ = false; }
     // Keeps the map right after one key moved from one position to another (-1: none),
     // without rebuilding it in the common cases: a row edited in place, appended or
     // removed at the end.
@@ -165,13 +196,21 @@ private:
     std::vector<Value> saved_; // the row as it was before edit or insert
     bool modified_ = false;
 
-    std::vector<std::int64_t> keys_;
+    mutable std::vector<std::int64_t> keys_;
+    mutable bool keysLoaded_ = false;
+    // While the key list is unread: the first row of the view, and the row the cursor is on,
+    // whose position is known only when it is the first one (otherwise pos_ is kUnplaced).
+    std::int64_t headKey_ = 0;
+    std::int64_t lazyKey_ = 0;
+    bool firstRowPending_ = false;
+    static constexpr int kUnplaced = std::numeric_limits<int>::max();
     mutable std::unordered_map<std::int64_t, int> positions_;
     mutable bool positionsValid_ = false;
-    int pos_ = -1;
+    mutable int pos_ = -1;
     bool eof_ = true;
     bool bof_ = true;
     int insertReturn_ = -1;
+    std::int64_t insertReturnKey_ = 0;
 
     QString indexName_;
     QString filterText_;

@@ -223,3 +223,67 @@ TEST(TableScale, AQueryReadsItsRowsAsTheCursorReachesThem) {
     conn->close();
     EXPECT_THROW(q.next(), store::EngineError);
 }
+
+// A table that is opened reads nothing until its row is asked for, and then its first row
+// only; a row posted to it, found in it or refreshed lands where a full read would put it
+// once the key list is read.
+TEST(TableScale, AViewNeverBrowsedReadsOnlyItsFirstRow) {
+    fixtures::TestDatabase db;
+    auto conn = operationsDatabase(db, 1000); // numbers 2, 4, ..., 2000
+    const auto post = [](Table& t, int number) {
+        t.append();
+        t.setValues({{"Agente_id", 1},
+                     {"Numero_comprobante", number},
+                     {"Codigo_actividad", "0000001"},
+                     {"Tipo_automotor", "AU"}});
+        t.post();
+    };
+    const auto opened = [&] {
+        auto t = std::make_unique<Table>(*conn, store::tableDef("TOperaciones"));
+        EXPECT_EQ(rowsRead([&] { t->open(); }), 0u);
+        return t;
+    };
+    {
+        auto t = opened();
+        EXPECT_TRUE(t->bof());
+        EXPECT_FALSE(t->eof());
+        EXPECT_EQ(t->recNo(), 1);
+        EXPECT_EQ(t->field("Numero_comprobante").value().asInt(), 2);
+    }
+    struct Case {
+        const char* what;
+        std::function<void(Table&)> act;
+        int number; // of the row the cursor must show
+        int recNo;
+    };
+    const std::vector<Case> cases = {
+        {"posted last", [&](Table& t) { post(t, 2002); }, 2002, 1001},
+        {"posted first", [&](Table& t) { post(t, 1); }, 1, 1},
+        {"posted between", [&](Table& t) { post(t, 1001); }, 1001, 502},
+        {"found",
+         [](Table& t) {
+             ASSERT_TRUE(t.findKey({Value(1), Value(1000)}));
+         },
+         1000, 0},
+        {"refreshed on a found row",
+         [](Table& t) {
+             ASSERT_TRUE(t.locate("Numero_comprobante", 600));
+             t.refresh();
+         },
+         600, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto t = opened();
+        EXPECT_LE(rowsRead([&] { c.act(*t); }), 60u);
+        EXPECT_EQ(t->field("Numero_comprobante").value().asInt(), c.number);
+        const int count = t->recordCount(); // reads the key list
+        const int position = t->recNo();
+        if (c.recNo > 0) {
+            EXPECT_EQ(position, c.recNo);
+        }
+        EXPECT_EQ(t->keyAt(position - 1), t->bookmark());
+        EXPECT_EQ(count, static_cast<int>(freshKeys(*conn, *t).size()));
+        EXPECT_EQ(keysOf(*t), freshKeys(*conn, *t));
+    }
+}

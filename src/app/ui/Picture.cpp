@@ -13,10 +13,13 @@ namespace app {
 const char* const kPicturePath = ":/picture/sellos.jpg";
 
 QImage picture() {
-    static const bool registered = (registerPictureResource(), true);
-    (void)registered;
-    QImageReader reader(QString::fromLatin1(kPicturePath), "jpeg");
-    return reader.read();
+    // Decoded once: the main window and the about box share it (QImage is shared on copy).
+    static const QImage decoded = [] {
+        registerPictureResource();
+        QImageReader reader(QString::fromLatin1(kPicturePath), "jpeg");
+        return reader.read();
+    }();
+    return decoded;
 }
 
 PictureView::PictureView(QImage image, QWidget* parent)
