@@ -69,7 +69,8 @@ QString unreadable(const QString& dir) {
 
 // Offsets of the size fields of every local and central header.
 void patchDeclaredSize(QByteArray& zip, Mutator& m) {
-    const std::uint32_t size = m.chance(50) ? m.engine()() : static_cast<std::uint32_t>(m.below(64));
+    const std::uint32_t size =
+        m.chance(50) ? m.engine()() : static_cast<std::uint32_t>(m.below(64));
     for (const auto& [signature, offset] :
          {std::pair{QByteArray("PK\x03\x04", 4), 22}, std::pair{QByteArray("PK\x01\x02", 4), 24}}) {
         qsizetype at = -1;
@@ -99,7 +100,8 @@ QByteArray archiveOf(const QString& dir, const QString& zipPath,
     for (const auto& [name, bytes] : extra) {
         keep.push_back(bytes);
         zip_source_t* s = zip_source_buffer(z, keep.back().constData(), keep.back().size(), 0);
-        const zip_int64_t i = zip_file_add(z, name.constData(), s, ZIP_FL_ENC_RAW | ZIP_FL_OVERWRITE);
+        const zip_int64_t i =
+            zip_file_add(z, name.constData(), s, ZIP_FL_ENC_RAW | ZIP_FL_OVERWRITE);
         if (i >= 0) zip_set_file_compression(z, static_cast<zip_uint64_t>(i), ZIP_CM_DEFLATE, 9);
     }
     zip_close(z);
@@ -131,10 +133,22 @@ TEST(HostileFiles, RestoreArchivesAreRefusedWithNothingChangedOrRestoredWhole) {
         const QString zipPath = pathIn(work.path(), "KORVANDB-13-12-2026.zip");
         const QByteArray valid = archiveOf(pristine, zipPath, {});
         const QByteArray table = hostile::readFile(pathIn(pristine, "TMeses.DB"));
-        const std::vector<QByteArray> names = {
-            "../fuera.txt", "/tmp/fuera.txt", "sub/TMeses.DB", "TMeses.DB", "tmeses.db",
-            "TMESES.DB", "", ".oculto", "C:TMeses.DB", "..", "a\\b", "nombre\x01",
-            QByteArray(300, 'n'), "\xFF\xFE.DB", "TAgentes.DB", "copia.zip"};
+        const std::vector<QByteArray> names = {"../fuera.txt",
+                                               "/tmp/fuera.txt",
+                                               "sub/TMeses.DB",
+                                               "TMeses.DB",
+                                               "tmeses.db",
+                                               "TMESES.DB",
+                                               "",
+                                               ".oculto",
+                                               "C:TMeses.DB",
+                                               "..",
+                                               "a\\b",
+                                               "nombre\x01",
+                                               QByteArray(300, 'n'),
+                                               "\xFF\xFE.DB",
+                                               "TAgentes.DB",
+                                               "copia.zip"};
         const std::vector<QByteArray> tokens = {"PK\x03\x04", "PK\x01\x02", "PK\x05\x06",
                                                 "\xFF\xFF\xFF\xFF", QByteArray(4, '\0')};
         Mutator m(1213);
@@ -163,8 +177,8 @@ TEST(HostileFiles, RestoreArchivesAreRefusedWithNothingChangedOrRestoredWhole) {
             default: { // a sound archive whose table file is spoiled
                 const QTemporaryDir spoiled;
                 copyFolder(pristine, spoiled.path());
-                const QString victim = store::catalog()[m.below(
-                    static_cast<int>(store::catalog().size()))].fileName();
+                const QString victim =
+                    store::catalog()[m.below(static_cast<int>(store::catalog().size()))].fileName();
                 hostile::writeFile(pathIn(spoiled.path(), victim),
                                    m.mutate(hostile::readFile(pathIn(pristine, victim))));
                 input = archiveOf(spoiled.path(), zipPath, {});
@@ -219,7 +233,8 @@ QByteArray foreignTable(const store::TableDef& def, Mutator& m, const QString& s
         QStringLiteral("CREATE TABLE otra (x)"),
         QStringLiteral("ALTER TABLE %1 ADD COLUMN extra TEXT").arg(name),
         QStringLiteral("ALTER TABLE %1 RENAME TO distinta").arg(name),
-        QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(name, '"' + def.columns.back().name + '"'),
+        QStringLiteral("ALTER TABLE %1 DROP COLUMN %2")
+            .arg(name, '"' + def.columns.back().name + '"'),
         QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(name),
         QStringLiteral("PRAGMA user_version = 99"),
         QStringLiteral("DROP TABLE %1").arg(name)};
@@ -301,11 +316,13 @@ TEST(HostileFiles, TableFilesFromOutsideAreRefusedOrSoundForUpdateAndRepair) {
                 const auto status = maintenance::runUpdate(
                     *maintenance::findUpdateKind(target.updateKind), db.dir(), dialogs, hooks);
                 if (status == maintenance::UpdateStatus::Done) {
-                    if (!accepted) trial.fail(def.name + ": la actualización usó un archivo rechazado");
+                    if (!accepted)
+                        trial.fail(def.name + ": la actualización usó un archivo rechazado");
                     if (const QString why = unreadable(db.dir()); !why.isEmpty())
                         trial.fail(def.name + ": la base actualizada no abre: " + why);
                 } else {
-                    if (accepted) trial.fail(def.name + ": la actualización rechazó un archivo sano");
+                    if (accepted)
+                        trial.fail(def.name + ": la actualización rechazó un archivo sano");
                     if (hostile::directoryDigest(db.dir()) != before)
                         trial.fail(def.name + ": la actualización rechazada cambió la base");
                     for (const QString& s : dialogs.shown)
@@ -321,7 +338,8 @@ TEST(HostileFiles, TableFilesFromOutsideAreRefusedOrSoundForUpdateAndRepair) {
                     if (const QString why = unreadable(db.dir()); !why.isEmpty())
                         trial.fail(def.name + ": la tabla reparada no abre: " + why);
                 } else {
-                    if (after != input) trial.fail(def.name + ": la reparación fallida cambió la tabla");
+                    if (after != input)
+                        trial.fail(def.name + ": la reparación fallida cambió la tabla");
                     if (!hostile::isSpanishRefusal(r.failure) && !r.summary().isEmpty() &&
                         !hostile::isSpanishRefusal(r.summary()))
                         trial.fail(def.name + ": reparación sin mensaje claro: " + r.summary());

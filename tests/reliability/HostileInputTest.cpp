@@ -37,14 +37,54 @@ namespace {
 
 // Texts that stand for dates and numbers no column can hold, and the quoting and encoding
 // that CSV readers get wrong.
-const std::vector<QByteArray> kCsvTokens = {
-    "31/02/2024", "29/02/2023", "00/01/2000", "32/13/2024", "01/01/0000", "1/1/2024",
-    "01/01/99999", "01-01-2024", "1e309", "-1e309", "NaN", "inf", "1.7976931348623157e308",
-    "4.9e-324", "99999999999999999999", "-9223372036854775809", "2147483648", "32768",
-    "-32769", "0x1F", "1,5", " 1", "+1", "--1", "1.", ".5", "\"\"", "\"a\"\"b\"", "\"", "\"\r\n\"",
-    "S", "N", "s", "\xC3\x28", "\xEF\xBB\xBF", "\xED\xA0\x80", "\xF4\x90\x80\x80",
-    QByteArray(1, '\0'), "\xE2\x82\xAC", "\xE2\x80\x8B", "\xC3\xB1", ",,,,", "\n", "\r", "\r\n",
-    "\t", "\x1b[0m", "'; DROP TABLE TOperaciones; --"};
+const std::vector<QByteArray> kCsvTokens = {"31/02/2024",
+                                            "29/02/2023",
+                                            "00/01/2000",
+                                            "32/13/2024",
+                                            "01/01/0000",
+                                            "1/1/2024",
+                                            "01/01/99999",
+                                            "01-01-2024",
+                                            "1e309",
+                                            "-1e309",
+                                            "NaN",
+                                            "inf",
+                                            "1.7976931348623157e308",
+                                            "4.9e-324",
+                                            "99999999999999999999",
+                                            "-9223372036854775809",
+                                            "2147483648",
+                                            "32768",
+                                            "-32769",
+                                            "0x1F",
+                                            "1,5",
+                                            " 1",
+                                            "+1",
+                                            "--1",
+                                            "1.",
+                                            ".5",
+                                            "\"\"",
+                                            "\"a\"\"b\"",
+                                            "\"",
+                                            "\"\r\n\"",
+                                            "S",
+                                            "N",
+                                            "s",
+                                            "\xC3\x28",
+                                            "\xEF\xBB\xBF",
+                                            "\xED\xA0\x80",
+                                            "\xF4\x90\x80\x80",
+                                            QByteArray(1, '\0'),
+                                            "\xE2\x82\xAC",
+                                            "\xE2\x80\x8B",
+                                            "\xC3\xB1",
+                                            ",,,,",
+                                            "\n",
+                                            "\r",
+                                            "\r\n",
+                                            "\t",
+                                            "\x1b[0m",
+                                            "'; DROP TABLE TOperaciones; --"};
 
 // The logical content of every table, as the export writes it.
 QByteArray tablesDigest(store::Database& db) {
@@ -66,9 +106,8 @@ TEST(HostileInput, CsvImportsRefuseWithTheLineOrImportEveryRowAsWritten) {
         const auto rows = fixtures::workedExampleRows();
         fixtures::loadDeclarationRows(files, rows);
         std::vector<std::pair<QString, QByteArray>> seeds(rows.begin(), rows.end());
-        for (const char* table :
-             {"TActividades", "TCotizaciones_monedas", "TValores_indices_act", "TParametros",
-              "TTipos_Automotores", "TActividades_Agentes"})
+        for (const char* table : {"TActividades", "TCotizaciones_monedas", "TValores_indices_act",
+                                  "TParametros", "TTipos_Automotores", "TActividades_Agentes"})
             seeds.emplace_back(table, store::shippedCsv(store::tableDef(table)));
         std::vector<QByteArray> samples;
         for (const auto& [table, csv] : seeds)
@@ -109,7 +148,8 @@ TEST(HostileInput, CsvImportsRefuseWithTheLineOrImportEveryRowAsWritten) {
             try {
                 store::importCsv(*db, def, exported);
                 if (store::exportCsv(*db, def) != exported)
-                    trial.fail(QStringLiteral("%1: las filas importadas no se leen igual").arg(table));
+                    trial.fail(
+                        QStringLiteral("%1: las filas importadas no se leen igual").arg(table));
                 store::importCsv(*db, def, seed);
             } catch (const store::EngineError& e) {
                 trial.fail(QStringLiteral("%1: lo exportado de lo importado no se importa: %2")
@@ -128,9 +168,9 @@ struct FilterColumnDef {
 };
 
 const FilterColumnDef kFilterColumns[] = {
-    {"Anio", store::FieldKind::Integer},     {"Anticipo", store::FieldKind::SmallInt},
-    {"Presentada", store::FieldKind::Text},  {"Razon social", store::FieldKind::Text},
-    {"Importe", store::FieldKind::Float},    {"Fecha_operacion", store::FieldKind::Date},
+    {"Anio", store::FieldKind::Integer},        {"Anticipo", store::FieldKind::SmallInt},
+    {"Presentada", store::FieldKind::Text},     {"Razon social", store::FieldKind::Text},
+    {"Importe", store::FieldKind::Float},       {"Fecha_operacion", store::FieldKind::Date},
     {"Operacion_id", store::FieldKind::AutoInc}};
 
 store::FilterColumn resolveFilterColumn(const QString& written) {
@@ -161,11 +201,44 @@ TEST(HostileInput, FilterTextsAreRefusedOrBecomeSqlWithEveryLiteralBound) {
         "Presentada = NULL OR Presentada IS NOT NULL",
         "((Anio > -1))",
         "importe <= -0.5 or anticipo = 12"};
-    const std::vector<QByteArray> tokens = {
-        "'", "\"", "[", "]", "(", ")", "((((((((((", "))))))))", "AND", "OR", "NOT", "IS",
-        "NULL", "=", "<>", "!=", "<=", ">=", "''", "'31/02/2024'", "1e309", "9223372036854775808",
-        "2147483648", "-32769", "1.5", "0x10", "--", "/*", ";", "\\", "'; DROP TABLE t; --",
-        "\xC3\xB1", "\xFF", QByteArray(1, '\0'), "Anio", "[Razon social]", "[", "Desconocido"};
+    const std::vector<QByteArray> tokens = {"'",
+                                            "\"",
+                                            "[",
+                                            "]",
+                                            "(",
+                                            ")",
+                                            "((((((((((",
+                                            "))))))))",
+                                            "AND",
+                                            "OR",
+                                            "NOT",
+                                            "IS",
+                                            "NULL",
+                                            "=",
+                                            "<>",
+                                            "!=",
+                                            "<=",
+                                            ">=",
+                                            "''",
+                                            "'31/02/2024'",
+                                            "1e309",
+                                            "9223372036854775808",
+                                            "2147483648",
+                                            "-32769",
+                                            "1.5",
+                                            "0x10",
+                                            "--",
+                                            "/*",
+                                            ";",
+                                            "\\",
+                                            "'; DROP TABLE t; --",
+                                            "\xC3\xB1",
+                                            "\xFF",
+                                            QByteArray(1, '\0'),
+                                            "Anio",
+                                            "[Razon social]",
+                                            "[",
+                                            "Desconocido"};
     sqlite3* raw = nullptr;
     ASSERT_EQ(sqlite3_open(":memory:", &raw), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(raw,
@@ -199,23 +272,48 @@ TEST(HostileInput, FilterTextsAreRefusedOrBecomeSqlWithEveryLiteralBound) {
         sqlite3_finalize(st);
     }
     sqlite3_close(raw);
-    std::cout << "[ hostile ] filter texts: " << tried << " inputs tried, " << taken
-              << " taken" << std::endl;
+    std::cout << "[ hostile ] filter texts: " << tried << " inputs tried, " << taken << " taken"
+              << std::endl;
 }
 
 namespace {
 
 // Reads the words of Numero_en_Letras back into the number.
 std::int64_t wordsValue(const QString& words) {
-    static const std::map<QString, int> units = {
-        {"UN", 1},      {"UNO", 1},   {"DOS", 2},     {"TRES", 3},     {"CUATRO", 4},
-        {"CINCO", 5},   {"SEIS", 6},  {"SIETE", 7},   {"OCHO", 8},     {"NUEVE", 9},
-        {"DIEZ", 10},   {"ONCE", 11}, {"DOCE", 12},   {"TRECE", 13},   {"CATORCE", 14},
-        {"QUINCE", 15}, {"VEINTE", 20}, {"TREINTA", 30}, {"CUARENTA", 40}, {"CINCUENTA", 50},
-        {"SESENTA", 60}, {"SETENTA", 70}, {"OCHENTA", 80}, {"NOVENTA", 90}, {"CIEN", 100},
-        {"CIENTO", 100}, {"DOSCIENTOS", 200}, {"TRESCIENTOS", 300}, {"CUATROCIENTOS", 400},
-        {"QUINIENTOS", 500}, {"SEISCIENTOS", 600}, {"SETECIENTOS", 700},
-        {"OCHOCIENTOS", 800}, {"NOVECIENTOS", 900}};
+    static const std::map<QString, int> units = {{"UN", 1},
+                                                 {"UNO", 1},
+                                                 {"DOS", 2},
+                                                 {"TRES", 3},
+                                                 {"CUATRO", 4},
+                                                 {"CINCO", 5},
+                                                 {"SEIS", 6},
+                                                 {"SIETE", 7},
+                                                 {"OCHO", 8},
+                                                 {"NUEVE", 9},
+                                                 {"DIEZ", 10},
+                                                 {"ONCE", 11},
+                                                 {"DOCE", 12},
+                                                 {"TRECE", 13},
+                                                 {"CATORCE", 14},
+                                                 {"QUINCE", 15},
+                                                 {"VEINTE", 20},
+                                                 {"TREINTA", 30},
+                                                 {"CUARENTA", 40},
+                                                 {"CINCUENTA", 50},
+                                                 {"SESENTA", 60},
+                                                 {"SETENTA", 70},
+                                                 {"OCHENTA", 80},
+                                                 {"NOVENTA", 90},
+                                                 {"CIEN", 100},
+                                                 {"CIENTO", 100},
+                                                 {"DOSCIENTOS", 200},
+                                                 {"TRESCIENTOS", 300},
+                                                 {"CUATROCIENTOS", 400},
+                                                 {"QUINIENTOS", 500},
+                                                 {"SEISCIENTOS", 600},
+                                                 {"SETECIENTOS", 700},
+                                                 {"OCHOCIENTOS", 800},
+                                                 {"NOVECIENTOS", 900}};
     std::int64_t total = 0, thousands = 0, group = 0;
     int sign = 1;
     for (QString w : words.split(u' ', Qt::SkipEmptyParts)) {
@@ -259,7 +357,8 @@ double randomAmount(Mutator& m) {
     case 2:
         return std::ldexp(static_cast<double>(rng()), m.below(80) - 20) * (m.chance(50) ? 1 : -1);
     case 3:
-        return std::nextafter(std::round(static_cast<double>(rng() % 100000)) + 0.005 * m.below(200),
+        return std::nextafter(std::round(static_cast<double>(rng() % 100000)) +
+                                  0.005 * m.below(200),
                               m.chance(50) ? 0.0 : 1e300);
     default:
         return static_cast<double>(rng() % 1000) + 0.995;
@@ -327,10 +426,28 @@ QByteArray workedExampleExport(QString& passCode) {
 TEST(HostileInput, ExportFilesAreReadBackOrRefusedNamingFileAndLine) {
     QString passCode;
     const QByteArray seed = workedExampleExport(passCode);
-    const std::vector<QByteArray> tokens = {
-        "'", "''", "','", "';", ";", "\r\n", "\r", "\n", "Eof\r\n", "'D00','2';\r\n",
-        "'121','X','C','1';\r\n", "'130','X','C','1','','','','';\r\n", "\x81", "\x8D", "\xFF",
-        QByteArray(1, '\0'), "31/02/2007", "1e309", "-0", "NaN", "0000000", "DJTELVORAV2.3\r\n"};
+    const std::vector<QByteArray> tokens = {"'",
+                                            "''",
+                                            "','",
+                                            "';",
+                                            ";",
+                                            "\r\n",
+                                            "\r",
+                                            "\n",
+                                            "Eof\r\n",
+                                            "'D00','2';\r\n",
+                                            "'121','X','C','1';\r\n",
+                                            "'130','X','C','1','','','','';\r\n",
+                                            "\x81",
+                                            "\x8D",
+                                            "\xFF",
+                                            QByteArray(1, '\0'),
+                                            "31/02/2007",
+                                            "1e309",
+                                            "-0",
+                                            "NaN",
+                                            "0000000",
+                                            "DJTELVORAV2.3\r\n"};
     QStringList lines = QString::fromLatin1(seed).split(QStringLiteral("\r\n"));
     const auto result = hostile::runIsolated(60, [&](Trial& trial) {
         const QTemporaryDir dir;
@@ -356,12 +473,12 @@ TEST(HostileInput, ExportFilesAreReadBackOrRefusedNamingFileAndLine) {
             } else {
                 input = mutator.mutate(seed, tokens);
             }
-            QStringList paths{QDir(dir.path()).filePath(QStringLiteral("1") + passCode +
-                                                        QStringLiteral(".dra"))};
+            QStringList paths{
+                QDir(dir.path()).filePath(QStringLiteral("1") + passCode + QStringLiteral(".dra"))};
             hostile::writeFile(paths[0], input);
             if (mutator.chance(15)) { // a second diskette of the set
-                paths << QDir(dir.path()).filePath(QStringLiteral("2") + passCode +
-                                                   QStringLiteral(".dra"));
+                paths << QDir(dir.path())
+                             .filePath(QStringLiteral("2") + passCode + QStringLiteral(".dra"));
                 hostile::writeFile(paths[1], mutator.mutate(seed, tokens));
             }
             try {
@@ -372,7 +489,8 @@ TEST(HostileInput, ExportFilesAreReadBackOrRefusedNamingFileAndLine) {
                     records += count;
                 const int lineCount = static_cast<int>(input.count("\r\n"));
                 if (paths.size() == 1 && records != lineCount - 3)
-                    trial.fail(QStringLiteral("%1 registros en %2 líneas").arg(records).arg(lineCount));
+                    trial.fail(
+                        QStringLiteral("%1 registros en %2 líneas").arg(records).arg(lineCount));
                 if (check.passCode != passCode) trial.fail(QStringLiteral("otro código de pase"));
             } catch (const declarations::ExportError& e) {
                 if (!hostile::isSpanishRefusal(e.message()) ||

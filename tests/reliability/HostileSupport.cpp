@@ -25,8 +25,9 @@ namespace hostile {
 namespace {
 
 // Bytes that mean something to one parser or another.
-constexpr char kSpecial[] = {'\0', '"', '\'', ',', ';', '\n', '\r', '\\', '/', ' ', '.', '-',
-                             '0',  '9', 'e',  'S', 'N', '\x7f', '\x80', '\xC3', '\xFF', '\xEF'};
+constexpr char kSpecial[] = {'\0', '"',    '\'',   ',',    ';',    '\n',  '\r', '\\',
+                             '/',  ' ',    '.',    '-',    '0',    '9',   'e',  'S',
+                             'N',  '\x7f', '\x80', '\xC3', '\xFF', '\xEF'};
 
 } // namespace
 
@@ -123,10 +124,8 @@ void Trial::begin(int index) {
 void Trial::fail(const QString& what) {
     SharedState& s = TrialAccess::state(*this);
     ++s.failures;
-    const QByteArray line = QStringLiteral("entrada %1: %2\n")
-                                .arg(s.current.load())
-                                .arg(what.left(600))
-                                .toUtf8();
+    const QByteArray line =
+        QStringLiteral("entrada %1: %2\n").arg(s.current.load()).arg(what.left(600)).toUtf8();
     const std::size_t used = s.used;
     const std::size_t n = std::min<std::size_t>(line.size(), sizeof s.text - used);
     std::memcpy(s.text + used, line.constData(), n);
@@ -138,9 +137,8 @@ void Trial::taken() {
 }
 
 TrialResult runIsolated(int stallSeconds, const std::function<void(Trial&)>& body) {
-    void* memory =
-        ::mmap(nullptr, sizeof(SharedState), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS,
-               -1, 0);
+    void* memory = ::mmap(nullptr, sizeof(SharedState), PROT_READ | PROT_WRITE,
+                          MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     if (memory == MAP_FAILED) return {0, 0, {QStringLiteral("mmap failed")}};
     auto* state = new (memory) SharedState;
     std::cout.flush();
@@ -210,10 +208,13 @@ bool isSpanishRefusal(const QString& message) {
     if (message.trimmed().isEmpty()) return false;
     // What the engine, libzip or the C library say when their words leak through.
     static const char* const kEnglish[] = {
-        "constraint failed", "datatype mismatch", "syntax error", "no such ", "unable to",
-        "not an error", "out of memory", "malformed", "file is not a database", "disk I/O",
-        "Permission denied", "No such file", "No space left", "Invalid argument", "unknown error",
-        "Zip archive", "Not a zip", "std::", "basic_string"};
+        "constraint failed", "datatype mismatch", "syntax error",
+        "no such ",          "unable to",         "not an error",
+        "out of memory",     "malformed",         "file is not a database",
+        "disk I/O",          "Permission denied", "No such file",
+        "No space left",     "Invalid argument",  "unknown error",
+        "Zip archive",       "Not a zip",         "std::",
+        "basic_string"};
     for (const char* e : kEnglish)
         if (message.contains(QLatin1String(e), Qt::CaseInsensitive)) return false;
     return true;
@@ -222,7 +223,8 @@ bool isSpanishRefusal(const QString& message) {
 QByteArray directoryDigest(const QString& dir) {
     QCryptographicHash hash(QCryptographicHash::Sha256);
     QStringList paths;
-    QDirIterator it(dir, QDir::Files | QDir::Hidden | QDir::System | QDir::Dirs | QDir::NoDotAndDotDot,
+    QDirIterator it(dir,
+                    QDir::Files | QDir::Hidden | QDir::System | QDir::Dirs | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
     while (it.hasNext())
         paths << it.next();
