@@ -139,30 +139,47 @@ TEST(FullDiskFiles, AnUpdateFileIsCopiedWholeOrNotAtAll) {
 }
 
 // A command's output sent to a file is the file the user asked for: a write that fails is a
-// failed command, not a success with half a table.
+// failed command, not a success with half a table or half a report.
 TEST(FullDiskFiles, ACommandWhoseOutputCannotBeWrittenFails) {
     fixtures::TestDatabase db;
     db.load("TAvaluos_automotores", store::shippedCsv(store::tableDef("TAvaluos_automotores")));
+    db.load("TActividades", store::shippedCsv(store::tableDef("TActividades")));
     const QTemporaryDir root;
-    const QString partial = QDir(root.path()).filePath("avaluos.csv");
-    for (const bool devFull : {true, false}) {
-        SCOPED_TRACE(devFull ? "/dev/full" : "a full disk");
+    const QString csv = QDir(root.path()).filePath("avaluos.csv");
+    const QString pdf = QDir(root.path()).filePath("actividades.pdf");
+    const QStringList table = {"exportar-tabla", "TAvaluos_automotores", "--dir", db.dir()};
+    const struct {
+        const char* what;
+        QStringList args;
+        QString output; // standard output goes there
+        QString file;   // what must not exist afterwards
+    } cases[] = {
+        {"a table to /dev/full", table, "/dev/full", {}},
+        {"a table to a full disk", table, csv, {}},
+        {"a report to a full disk",
+         {"informe", "actividades", "--dir", db.dir(), "--pdf", pdf},
+         {},
+         pdf},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         QProcess p;
-        p.setStandardOutputFile(devFull ? QStringLiteral("/dev/full") : partial);
-        if (!devFull)
-            p.setChildProcessModifier([] {
-                std::signal(SIGXFSZ, SIG_IGN);
-                rlimit limit{};
-                getrlimit(RLIMIT_FSIZE, &limit);
-                limit.rlim_cur = 4096;
-                setrlimit(RLIMIT_FSIZE, &limit);
-            });
-        p.start(TRAMVEL_ADMIN_BIN, {"exportar-tabla", "TAvaluos_automotores", "--dir", db.dir()});
+        if (!c.output.isEmpty()) p.setStandardOutputFile(c.output);
+        p.setChildProcessModifier([] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{};
+            getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = 4096;
+            setrlimit(RLIMIT_FSIZE, &limit);
+        });
+        p.start(TRAMVEL_ADMIN_BIN, c.args);
         ASSERT_TRUE(p.waitForFinished(60000));
         ASSERT_EQ(p.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p.exitCode(), 1);
         const QString err = QString::fromUtf8(p.readAllStandardError());
-        EXPECT_TRUE(err.startsWith("tramvel-admin: ")) << err.toStdString();
+        EXPECT_TRUE(err.startsWith("tramvel-admin: ") || err.contains("\ntramvel-admin: "))
+            << err.toStdString();
         EXPECT_TRUE(hostile::isSpanishRefusal(err)) << err.toStdString();
+        if (!c.file.isEmpty()) EXPECT_FALSE(QFileInfo::exists(c.file));
     }
 }
