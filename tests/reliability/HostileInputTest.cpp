@@ -162,6 +162,55 @@ TEST(HostileInput, CsvImportsRefuseWithTheLineOrImportEveryRowAsWritten) {
 
 namespace {
 
+// A file that goes on and on: a header, a start, then `unit` repeated up to 64 MiB.
+class EndlessCsv : public QIODevice {
+public:
+    EndlessCsv(QByteArray start, QByteArray unit)
+        : start_(std::move(start)), unit_(std::move(unit)) {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+    qint64 served = 0;
+
+protected:
+    qint64 readData(char* data, qint64 max) override {
+        qint64 n = 0;
+        for (; n < max && served < kEnd; ++n, ++served) {
+            const qint64 k = served - start_.size();
+            data[n] = k < 0 ? start_[served] : unit_[k % unit_.size()];
+        }
+        return n == 0 ? -1 : n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    static constexpr qint64 kEnd = 64 << 20;
+    QByteArray start_, unit_;
+};
+
+} // namespace
+
+TEST(HostileInput, ARecordThatNeverEndsIsRefusedBeforeItFillsTheMemory) {
+    const fixtures::TestDatabase files;
+    const auto db = files.open();
+    const std::pair<const char*, const char*> cases[] = {
+        {"1,", "A"}, {"1,\"", "A"}, {"1,\"", "A\n"}, {"1", ",1"}, {"", ","}, {"1,\"", "\"\""}};
+    for (const auto& [start, unit] : cases) {
+        SCOPED_TRACE(std::string(start) + "|" + unit);
+        EndlessCsv in(QByteArray("Nro_mes,Mes\n") + start, unit);
+        try {
+            store::importCsv(*db, store::tableDef("TMeses"), in);
+            ADD_FAILURE() << "imported";
+        } catch (const store::EngineError& e) {
+            EXPECT_TRUE(e.message().startsWith("Línea 2: el registro supera 1 MiB"))
+                << e.message().toStdString();
+        }
+        EXPECT_LT(in.served, 4 << 20);
+    }
+}
+
+namespace {
+
 struct FilterColumnDef {
     const char* name;
     store::FieldKind kind;
