@@ -162,11 +162,12 @@ TEST(HostileInput, CsvImportsRefuseWithTheLineOrImportEveryRowAsWritten) {
 
 namespace {
 
-// A file that goes on and on: a header, a start, then `unit` repeated up to 64 MiB.
-class EndlessCsv : public QIODevice {
+// A pipe: `start`, then `unit` repeated up to `end` bytes in all (64 MiB: a file that goes on
+// and on). Like any pipe it tells nothing of what is to come until it is read.
+class PipedCsv : public QIODevice {
 public:
-    EndlessCsv(QByteArray start, QByteArray unit)
-        : start_(std::move(start)), unit_(std::move(unit)) {
+    PipedCsv(QByteArray start, QByteArray unit = "x", qint64 end = 64 << 20)
+        : start_(std::move(start)), unit_(std::move(unit)), end_(end) {
         open(QIODevice::ReadOnly);
     }
     bool isSequential() const override { return true; }
@@ -175,7 +176,7 @@ public:
 protected:
     qint64 readData(char* data, qint64 max) override {
         qint64 n = 0;
-        for (; n < max && served < kEnd; ++n, ++served) {
+        for (; n < max && served < end_; ++n, ++served) {
             const qint64 k = served - start_.size();
             data[n] = k < 0 ? start_[served] : unit_[k % unit_.size()];
         }
@@ -184,20 +185,20 @@ protected:
     qint64 writeData(const char*, qint64) override { return -1; }
 
 private:
-    static constexpr qint64 kEnd = 64 << 20;
     QByteArray start_, unit_;
+    qint64 end_;
 };
 
 } // namespace
 
-TEST(HostileInput, ARecordThatNeverEndsIsRefusedBeforeItFillsTheMemory) {
+TEST(HostileInput, APipeIsReadToItsEndAndARecordThatNeverEndsIsRefusedEarly) {
     const fixtures::TestDatabase files;
     const auto db = files.open();
     const std::pair<const char*, const char*> cases[] = {
         {"1,", "A"}, {"1,\"", "A"}, {"1,\"", "A\n"}, {"1", ",1"}, {"", ","}, {"1,\"", "\"\""}};
     for (const auto& [start, unit] : cases) {
         SCOPED_TRACE(std::string(start) + "|" + unit);
-        EndlessCsv in(QByteArray("Nro_mes,Mes\n") + start, unit);
+        PipedCsv in(QByteArray("Nro_mes,Mes\n") + start, unit);
         try {
             store::importCsv(*db, store::tableDef("TMeses"), in);
             ADD_FAILURE() << "imported";
@@ -207,6 +208,11 @@ TEST(HostileInput, ARecordThatNeverEndsIsRefusedBeforeItFillsTheMemory) {
         }
         EXPECT_LT(in.served, 4 << 20);
     }
+    // A pipe that ends is read to its end like a file.
+    const QByteArray months = "Nro_mes,Mes\n1,ENERO\n2,FEBRERO\n";
+    PipedCsv piped(months, "x", months.size());
+    store::importCsv(*db, store::tableDef("TMeses"), piped);
+    EXPECT_EQ(store::exportCsv(*db, store::tableDef("TMeses")), months);
 }
 
 namespace {
