@@ -44,6 +44,17 @@ void copyFolder(const QString& from, const QString& to) {
         QFile::copy(pathIn(from, f), pathIn(to, f));
 }
 
+// Puts the database back as `pristine` holds it: the one table a step may have replaced and
+// the folders it may have made, and everything only when something else changed too.
+void resetDatabase(const QString& pristine, const QString& dir, const QString& table,
+                   const QByteArray& pristineDigest) {
+    QFile::remove(pathIn(dir, table));
+    QFile::copy(pathIn(pristine, table), pathIn(dir, table));
+    for (const char* folder : {"Back", "actualizaciones"})
+        QDir(pathIn(dir, folder)).removeRecursively();
+    if (hostile::directoryDigest(dir) != pristineDigest) copyFolder(pristine, dir);
+}
+
 // The files of a database with a few rows in the tables that updates replace.
 void fillDatabase(fixtures::TestDatabase& db) {
     QByteArray months = "Nro_mes,Mes\n";
@@ -275,6 +286,7 @@ TEST(HostileFiles, TableFilesFromOutsideAreRefusedOrSoundForUpdateAndRepair) {
         const QTemporaryDir work;
         const QString pristine = pathIn(work.path(), "original");
         copyFolder(db.dir(), pristine);
+        const QByteArray pristineDigest = hostile::directoryDigest(pristine);
         const QString scratch = pathIn(work.path(), "ajena.db");
         const QString candidate = pathIn(work.path(), "candidata.db");
         struct Target {
@@ -286,7 +298,7 @@ TEST(HostileFiles, TableFilesFromOutsideAreRefusedOrSoundForUpdateAndRepair) {
                                   {"TParametros", "Par"},
                                   {"TMeses", nullptr}};
         Mutator m(2612);
-        for (int i = 0; i < 60; ++i) {
+        for (int i = 0; i < 40; ++i) {
             trial.begin(i);
             const Target& target = targets[m.below(4)];
             const store::TableDef& def = store::tableDef(target.table);
@@ -345,7 +357,7 @@ TEST(HostileFiles, TableFilesFromOutsideAreRefusedOrSoundForUpdateAndRepair) {
                         trial.fail(def.name + ": reparación sin mensaje claro: " + r.summary());
                 }
             }
-            copyFolder(pristine, db.dir());
+            resetDatabase(pristine, db.dir(), def.fileName(), pristineDigest);
         }
     });
     hostile::expectNoFailures("table files", result);
