@@ -65,6 +65,17 @@ void fillDatabase(fixtures::TestDatabase& db) {
         db.load(table, store::shippedCsv(store::tableDef(table)));
 }
 
+// A database with those rows and a copy of its files as they were first written.
+struct Bench {
+    fixtures::TestDatabase db;
+    QTemporaryDir work;
+    QString pristine;
+    Bench() : pristine(pathIn(work.path(), "original")) {
+        fillDatabase(db);
+        copyFolder(db.dir(), pristine);
+    }
+};
+
 // Whether the database in `dir` opens as the program opens it and every table reads.
 QString unreadable(const QString& dir) {
     try {
@@ -136,11 +147,10 @@ public:
 
 TEST(HostileFiles, RestoreArchivesAreRefusedWithNothingChangedOrRestoredWhole) {
     const auto result = hostile::runIsolated(120, [](Trial& trial) {
-        fixtures::TestDatabase db;
-        fillDatabase(db);
-        const QTemporaryDir work;
-        const QString pristine = pathIn(work.path(), "original");
-        copyFolder(db.dir(), pristine);
+        const Bench bench;
+        const fixtures::TestDatabase& db = bench.db;
+        const QString& pristine = bench.pristine;
+        const QTemporaryDir& work = bench.work;
         const QString zipPath = pathIn(work.path(), "KORVANDB-13-12-2026.zip");
         const QByteArray valid = archiveOf(pristine, zipPath, {});
         const QByteArray table = hostile::readFile(pathIn(pristine, "TMeses.DB"));
@@ -281,11 +291,10 @@ QByteArray spoiledTable(const QByteArray& sound, Mutator& m, const store::TableD
 
 TEST(HostileFiles, TableFilesFromOutsideAreRefusedOrSoundForUpdateAndRepair) {
     const auto result = hostile::runIsolated(150, [](Trial& trial) {
-        fixtures::TestDatabase db;
-        fillDatabase(db);
-        const QTemporaryDir work;
-        const QString pristine = pathIn(work.path(), "original");
-        copyFolder(db.dir(), pristine);
+        const Bench bench;
+        const fixtures::TestDatabase& db = bench.db;
+        const QString& pristine = bench.pristine;
+        const QTemporaryDir& work = bench.work;
         const QByteArray pristineDigest = hostile::directoryDigest(pristine);
         const QString scratch = pathIn(work.path(), "ajena.db");
         const QString candidate = pathIn(work.path(), "candidata.db");
