@@ -65,6 +65,13 @@ void fillDatabase(fixtures::TestDatabase& db) {
         db.load(table, store::shippedCsv(store::tableDef(table)));
 }
 
+QByteArray randomBytes(Mutator& m, int size) {
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (char& c : bytes)
+        c = static_cast<char>(m.below(256));
+    return bytes;
+}
+
 // A database with those rows and a copy of its files as they were first written.
 struct Bench {
     fixtures::TestDatabase db;
@@ -176,9 +183,13 @@ TEST(HostileFiles, RestoreArchivesAreRefusedWithNothingChangedOrRestoredWhole) {
         for (int i = 0; i < 70; ++i) {
             trial.begin(i);
             QByteArray input;
-            switch (m.below(4)) {
+            switch (m.below(5)) {
             case 0:
                 input = m.mutate(valid, tokens);
+                break;
+            case 4: // no archive at all: random bytes, now and then behind a zip signature
+                input = randomBytes(m, m.below(3) * 1000 + m.below(100));
+                if (m.chance(50)) input.prepend("PK\x03\x04");
                 break;
             case 1: { // hostile entries beside the tables: names, nesting, bombs
                 std::vector<std::pair<QByteArray, QByteArray>> extra;
@@ -274,12 +285,8 @@ QByteArray spoiledTable(const QByteArray& sound, Mutator& m, const store::TableD
     switch (m.below(6)) {
     case 0:
         return foreignTable(def, m, scratch);
-    case 1: { // random bytes, of a page's size or not
-        QByteArray bytes(m.chance(50) ? 1024 * m.below(5) : m.below(5000), Qt::Uninitialized);
-        for (char& c : bytes)
-            c = static_cast<char>(m.below(256));
-        return bytes;
-    }
+    case 1: // random bytes, of a page's size or not
+        return randomBytes(m, m.chance(50) ? 1024 * m.below(5) : m.below(5000));
     case 2: // cut at a page boundary
         return sound.left(1024 * m.below(static_cast<int>(sound.size() / 1024)));
     default:
