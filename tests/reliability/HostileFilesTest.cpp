@@ -378,3 +378,18 @@ TEST(HostileFiles, TableFilesFromOutsideAreRefusedOrSoundForUpdateAndRepair) {
     });
     hostile::expectNoFailures("table files", result);
 }
+
+// A file whose table pages are all unreadable cannot say how many rows it held: the repair
+// keeps it as it was and says so without a number, rather than the count of row ids it searched.
+TEST(HostileFiles, ATableWithEveryPageUnreadableIsKeptWithoutAnInventedRowCount) {
+    const Bench bench;
+    const QString path = bench.db.path("TMeses.DB");
+    QByteArray bytes = hostile::readFile(path);
+    for (qsizetype i = 1024; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i * 131);
+    hostile::writeFile(path, bytes);
+    const maintenance::TableRepair r = maintenance::repairTable(bench.db.dir(), "TMESES");
+    EXPECT_FALSE(r.repaired);
+    EXPECT_EQ(r.failure, "no se pudo leer ninguno de sus registros; la tabla quedó como estaba.");
+    EXPECT_EQ(hostile::readFile(path), bytes);
+}
