@@ -176,14 +176,16 @@ TEST(HostileFiles, RestoreArchivesAreRefusedWithNothingChangedOrRestoredWhole) {
                                                QByteArray(300, 'n'),
                                                "\xFF\xFE.DB",
                                                "TAgentes.DB",
-                                               "copia.zip"};
+                                               "copia.zip",
+                                               "TMeses.DX"};
         const std::vector<QByteArray> tokens = {"PK\x03\x04", "PK\x01\x02", "PK\x05\x06",
                                                 "\xFF\xFF\xFF\xFF", QByteArray(4, '\0')};
         Mutator m(1213);
         for (int i = 0; i < 70; ++i) {
             trial.begin(i);
             QByteArray input;
-            switch (m.below(5)) {
+            // The first input is sure to hold one name twice; the others are drawn.
+            switch (i == 0 ? 1 : m.below(5)) {
             case 0:
                 input = m.mutate(valid, tokens);
                 break;
@@ -193,6 +195,7 @@ TEST(HostileFiles, RestoreArchivesAreRefusedWithNothingChangedOrRestoredWhole) {
                 break;
             case 1: { // hostile entries beside the tables: names, nesting, bombs
                 std::vector<std::pair<QByteArray, QByteArray>> extra;
+                if (i == 0) extra.emplace_back("TMeses.DX", table);
                 for (int k = 1 + m.below(3); k > 0; --k) {
                     const QByteArray name = names[m.below(static_cast<int>(names.size()))];
                     QByteArray bytes = m.chance(30) ? valid : table;
@@ -200,6 +203,8 @@ TEST(HostileFiles, RestoreArchivesAreRefusedWithNothingChangedOrRestoredWhole) {
                     extra.emplace_back(name, bytes);
                 }
                 input = archiveOf(pristine, zipPath, extra, m.chance(30));
+                // The same name twice in the directory, which no zip tool writes on purpose.
+                input.replace("TMeses.DX", "TMeses.DB");
                 break;
             }
             case 2:

@@ -7,6 +7,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QLoggingCategory>
+#include <QRegularExpression>
 
 #include <atomic>
 #include <chrono>
@@ -217,7 +218,9 @@ bool isSpanishRefusal(const QString& message) {
         "basic_string"};
     for (const char* e : kEnglish)
         if (message.contains(QLatin1String(e), Qt::CaseInsensitive)) return false;
-    return true;
+    // A bare error number tells the user nothing.
+    static const QRegularExpression number(QStringLiteral("error -?[0-9]+ del"));
+    return !number.match(message).hasMatch();
 }
 
 QByteArray directoryDigest(const QString& dir) {
