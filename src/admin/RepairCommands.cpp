@@ -1,5 +1,6 @@
 // Verification and repair of the table files, and the reference-data updates.
 #include "admin/AdminCommands.h"
+#include "store/FileSync.h"
 
 #include "maintenance/ArchiveError.h"
 #include "maintenance/FileCopy.h"
@@ -11,6 +12,8 @@
 #include "store/Database.h"
 #include "store/EngineError.h"
 #include "store/FileSwap.h"
+
+#include <cerrno>
 
 #include <QDir>
 #include <QFile>
@@ -111,8 +114,8 @@ int prepareUpdate(const Arguments& a, QTextStream& out, QTextStream&) {
     QFile csv(a.positional[2]);
     if (!csv.open(QIODevice::ReadOnly))
         throw store::EngineError(
-            QStringLiteral("No se puede leer %1: %2")
-                .arg(QDir::toNativeSeparators(csv.fileName()), csv.errorString()));
+            QStringLiteral("No se puede leer %1: %2.")
+                .arg(QDir::toNativeSeparators(csv.fileName()), store::fileErrorText(csv, errno)));
     // The table is built in a database of its own, so it goes through every rule of an import.
     const QTemporaryDir work;
     store::Database::createFiles(work.path());

@@ -1,8 +1,10 @@
 #include "admin/AdminCommands.h"
+#include "store/FileSync.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -27,8 +29,15 @@ int main(int argc, char* argv[]) {
     QTextStream err(stderr);
     QStringList args = QCoreApplication::arguments();
     args.removeFirst();
-    const int status = admin::run(args, out, err);
+    int status = admin::run(args, out, err);
     out.flush();
+    // The output may be the file the user asked for (a table sent to a file): one that could
+    // not be written whole is a failed command, not a success.
+    if (out.status() != QTextStream::Ok || std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        err << "tramvel-admin: no se pudo escribir la salida: " << store::systemErrorText(errno)
+            << ".\n";
+        status = 1;
+    }
     err.flush();
     return status;
 }

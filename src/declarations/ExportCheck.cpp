@@ -1,10 +1,13 @@
 #include "declarations/ExportCheck.h"
+#include "store/FileSync.h"
 
 #include "declarations/ExportFile.h"
 #include "declarations/PassCode.h"
 #include "declarations/RecordText.h"
 #include "store/EngineError.h"
 #include "store/Windows1252.h"
+
+#include <cerrno>
 
 #include <QFile>
 #include <QFileInfo>
@@ -70,7 +73,8 @@ void Reader::readFile(const QString& path, int disk, bool last) {
         fault(QStringLiteral("el código de pase no es el del disco 1 (%1)").arg(out_.passCode));
 
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) fault(QStringLiteral("no se puede leer: ") + f.errorString());
+    if (!f.open(QIODevice::ReadOnly))
+        fault(QStringLiteral("no se puede leer: ") + store::fileErrorText(f, errno));
     const QByteArray bytes = f.readAll();
     QString text;
     try {

@@ -1,7 +1,10 @@
 #include "declarations/ExportWriters.h"
+#include "store/FileSync.h"
 
 #include "declarations/PassCode.h"
 #include "declarations/RecordText.h"
+
+#include <cerrno>
 
 #include <QDir>
 #include <QSaveFile>
@@ -18,24 +21,29 @@ class SavedFile : public ports::DriveFile {
 public:
     explicit SavedFile(const QString& path, std::int64_t* counter = nullptr, bool flushEach = false)
         : file_(path), counter_(counter), flushEach_(flushEach) {
-        if (!file_.open(QIODevice::WriteOnly))
-            throw ports::DriveError(QStringLiteral("No se puede crear el archivo %1: %2")
-                                        .arg(QDir::toNativeSeparators(path), file_.errorString()));
+        if (!file_.open(QIODevice::WriteOnly)) {
+            const int error = errno;
+            throw ports::DriveError(
+                QStringLiteral("No se puede crear el archivo %1: %2.")
+                    .arg(QDir::toNativeSeparators(path), store::fileErrorText(file_, error)));
+        }
     }
     void write(const QByteArray& bytes) override {
         if (file_.write(bytes) != bytes.size()) fail();
         if (flushEach_ && !file_.flush()) fail();
         if (counter_) *counter_ += bytes.size();
     }
+    // The bytes still in the buffer are written here; a disk that fills up now must stop the
+    // commit, which would otherwise rename the short file into place.
     void commit() override {
-        if (!file_.commit()) fail();
+        if (!file_.flush() || !file_.commit()) fail();
     }
 
 private:
     [[noreturn]] void fail() {
-        const QString why = file_.errorString();
+        const QString why = store::fileErrorText(file_, errno);
         file_.cancelWriting();
-        throw ports::DriveError(QStringLiteral("No se puede grabar el archivo %1: %2")
+        throw ports::DriveError(QStringLiteral("No se puede grabar el archivo %1: %2.")
                                     .arg(QDir::toNativeSeparators(file_.fileName()), why));
     }
 

@@ -11,7 +11,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 namespace maintenance {
 
@@ -39,9 +38,8 @@ public:
         store::syncFile(path_);
         if (::rename(QFile::encodeName(path_).constData(),
                      QFile::encodeName(finalPath).constData()) != 0)
-            throw ArchiveError(
-                QStringLiteral("No se puede crear %1: %2")
-                    .arg(native(finalPath), QString::fromLocal8Bit(std::strerror(errno))));
+            throw ArchiveError(QStringLiteral("No se puede crear %1: %2")
+                                   .arg(native(finalPath), store::systemErrorText(errno)));
         kept_ = true;
         store::syncDirectory(QFileInfo(finalPath).path());
     }

@@ -4,6 +4,8 @@
 #include "maintenance/ArchiveError.h"
 #include "maintenance/Backup.h"
 
+#include <cerrno>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -24,17 +26,18 @@ void copyFileWhole(const QString& from, const QString& to) {
     };
     QFile::remove(temporary);
     QFile in(from);
-    if (!in.open(QIODevice::ReadOnly)) throw failed(in.errorString());
+    if (!in.open(QIODevice::ReadOnly)) throw failed(store::fileErrorText(in, errno));
     QFile out(temporary);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) throw failed(out.errorString());
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        throw failed(store::fileErrorText(out, errno));
     QByteArray chunk(1 << 16, Qt::Uninitialized);
     for (;;) {
         const qint64 n = in.read(chunk.data(), chunk.size());
-        if (n < 0) throw failed(in.errorString());
+        if (n < 0) throw failed(store::fileErrorText(in, errno));
         if (n == 0) break;
-        if (out.write(chunk.constData(), n) != n) throw failed(out.errorString());
+        if (out.write(chunk.constData(), n) != n) throw failed(store::fileErrorText(out, errno));
     }
-    if (!out.flush()) throw failed(out.errorString());
+    if (!out.flush()) throw failed(store::fileErrorText(out, errno));
     out.close();
     store::syncFile(temporary);
     if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(to).constData()) !=

@@ -177,9 +177,15 @@ void createSchema(Connection& conn, const store::TableDef& def) {
         conn.exec(sql);
 }
 
-// Builds the new file from the old one; returns the rows saved and lost.
-std::pair<std::int64_t, std::int64_t> buildFresh(const QString& fresh, const QString& old,
-                                                 const store::TableDef& def, bool clean) {
+struct Rebuilt {
+    std::int64_t saved = 0;
+    std::int64_t lost = 0;
+    bool lostKnown = true; // the old file told its row count
+};
+
+// Builds the new file from the old one.
+Rebuilt buildFresh(const QString& fresh, const QString& old, const store::TableDef& def,
+                   bool clean) {
     removeFile(fresh);
     Connection conn(fresh, Connection::Mode::Create);
     conn.exec(QStringLiteral("PRAGMA journal_mode = DELETE"));
@@ -189,7 +195,7 @@ std::pair<std::int64_t, std::int64_t> buildFresh(const QString& fresh, const QSt
     if (clean) {
         conn.attach(old, QStringLiteral("viejo"));
         conn.exec(QStringLiteral("SELECT sqlcipher_export('main', 'viejo')"));
-        return {readNumber(conn, countNew).value_or(0), 0};
+        return {readNumber(conn, countNew).value_or(0), 0, true};
     }
     // The damaged file is read on connections of its own, each opened afresh, which keeps its
     // errors out of the new file's transaction.
@@ -226,9 +232,8 @@ std::pair<std::int64_t, std::int64_t> buildFresh(const QString& fresh, const QSt
                 .arg(store::quoteLiteral(def.name)));
     tx.commit();
     const std::int64_t saved = readNumber(conn, countNew).value_or(rescue.saved());
-    const std::int64_t lost =
-        before ? std::max<std::int64_t>(0, *before - saved) : rescue.unreadable();
-    return {saved, lost};
+    if (!before) return {saved, rescue.unreadable(), false};
+    return {saved, std::max<std::int64_t>(0, *before - saved), true};
 }
 
 } // namespace
@@ -294,6 +299,11 @@ QString TableRepair::summary() const {
     if (!repaired) return QStringLiteral("%1: no reparada: %2").arg(table, failure);
     if (problems.isEmpty() && rowsLost == 0)
         return QStringLiteral("%1: sana, reconstruida (%2 registros).").arg(table).arg(rowsSaved);
+    if (!lostKnown)
+        return QStringLiteral("%1: dañada, reconstruida: %2 registros salvados; no se sabe "
+                              "cuántos se perdieron.")
+            .arg(table)
+            .arg(rowsSaved);
     return QStringLiteral("%1: dañada, reconstruida: %2 registros salvados, %3 perdidos.")
         .arg(table)
         .arg(rowsSaved)
@@ -330,13 +340,19 @@ TableRepair repairTable(const QString& databaseDir, const QString& table) {
         copyFileWhole(
             path, QDir(savedCopiesDirectory(databaseDir)).filePath(table + QStringLiteral(".db")));
         const bool clean = exact && r.problems.isEmpty();
-        std::tie(r.rowsSaved, r.rowsLost) = buildFresh(fresh, path, def, clean);
+        const Rebuilt rebuilt = buildFresh(fresh, path, def, clean);
+        r.rowsSaved = rebuilt.saved;
+        r.rowsLost = rebuilt.lost;
+        r.lostKnown = rebuilt.lostKnown;
         // An empty table in place of one whose rows are all unreadable would only lose what
         // a better tool might still recover from the old file.
         if (r.rowsSaved == 0 && r.rowsLost > 0)
-            throw ArchiveError(QStringLiteral("no se pudo leer ninguno de sus %1 registros; la "
-                                              "tabla quedó como estaba.")
-                                   .arg(r.rowsLost));
+            throw ArchiveError(
+                r.lostKnown ? QStringLiteral("no se pudo leer ninguno de sus %1 registros; la "
+                                             "tabla quedó como estaba.")
+                                  .arg(r.rowsLost)
+                            : QStringLiteral("no se pudo leer ninguno de sus registros; la tabla "
+                                             "quedó como estaba."));
         store::Database::verifyFile(fresh, def, true);
         if (std::rename(QFile::encodeName(fresh).constData(),
                         QFile::encodeName(path).constData()) != 0)

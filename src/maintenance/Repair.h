@@ -29,6 +29,9 @@ struct TableRepair {
     bool structureUnreadable = false;
     std::int64_t rowsSaved = 0;
     std::int64_t rowsLost = 0;
+    // False when the damaged file could not tell how many rows it held: rowsLost then counts
+    // the row ids searched in vain, which says nothing of the rows lost.
+    bool lostKnown = true;
     QString failure; // why it was not repaired, for the user
 
     // One line for the office and the help desk.

@@ -10,6 +10,8 @@
 #include "store/FileSwap.h"
 #include "store/OutsideFile.h"
 
+#include <cerrno>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -51,23 +53,20 @@ void extract(const QString& archive, const ZipReader& reader, const QString& sta
         const ZipEntry e = reader.entry(i);
         QFile out(QDir(staging).filePath(e.name));
         if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            throw refused(
-                archive,
-                QStringLiteral("no se pudo extraer %1 (%2).").arg(e.name, out.errorString()));
+            throw refused(archive, QStringLiteral("no se pudo extraer %1 (%2).")
+                                       .arg(e.name, store::fileErrorText(out, errno)));
         std::uint64_t written = 0;
         reader.read(i, e.size, [&](const char* data, std::size_t n) {
             if (out.write(data, static_cast<qint64>(n)) != static_cast<qint64>(n))
-                throw refused(
-                    archive,
-                    QStringLiteral("no se pudo extraer %1 (%2).").arg(e.name, out.errorString()));
+                throw refused(archive, QStringLiteral("no se pudo extraer %1 (%2).")
+                                           .arg(e.name, store::fileErrorText(out, errno)));
             written += n;
         });
         if (written != e.size)
             throw refused(archive, QStringLiteral("la entrada %1 está incompleta.").arg(e.name));
         if (!out.flush())
-            throw refused(
-                archive,
-                QStringLiteral("no se pudo extraer %1 (%2).").arg(e.name, out.errorString()));
+            throw refused(archive, QStringLiteral("no se pudo extraer %1 (%2).")
+                                       .arg(e.name, store::fileErrorText(out, errno)));
         out.close();
         store::syncFile(out.fileName());
         if (progress) progress(static_cast<int>(i) + 1, total);

@@ -30,13 +30,24 @@ QString zipMessage(zip_error_t* error) {
     case ZIP_ER_NOZIP:
     case ZIP_ER_INCONS:
     case ZIP_ER_EOF:
+    case ZIP_ER_MULTIDISK:
         return QStringLiteral("no es un archivo zip completo");
+    case ZIP_ER_EXISTS:
+        return QStringLiteral("nombra dos veces un mismo archivo");
     case ZIP_ER_CRC:
         return QStringLiteral("sus datos no coinciden con su control");
+    case ZIP_ER_ZLIB:
+    case ZIP_ER_COMPRESSED_DATA:
+        return QStringLiteral("sus datos comprimidos están dañados");
+    case ZIP_ER_NOPASSWD:
+    case ZIP_ER_WRONGPASSWD:
+        return QStringLiteral("está protegido con contraseña");
     case ZIP_ER_NOENT:
         return QStringLiteral("no existe");
     case ZIP_ER_OPEN:
     case ZIP_ER_READ:
+    case ZIP_ER_SEEK:
+    case ZIP_ER_TELL:
         return QStringLiteral("no se puede leer");
     case ZIP_ER_WRITE:
     case ZIP_ER_TMPOPEN:

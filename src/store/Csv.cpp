@@ -25,10 +25,13 @@ public:
             i_ = 0;
         }
         if (atEnd()) return std::nullopt;
+        recordStart_ = i_;
+        recordLine_ = line_;
         const bool blank = lineEndAt(i_);
         Record record{line_, {}};
         for (;;) {
             record.cells.push_back(field());
+            checkLength(); // a line of nothing but separators grows too
             if (atEnd()) break;
             if (at(i_) == ',') {
                 ++i_;
@@ -43,11 +46,26 @@ public:
 
 private:
     static constexpr qint64 kBlock = 1 << 16;
+    // Far beyond any row of the tables (every text has a size of a few hundred characters at
+    // most); a record that goes on past it is refused before it fills the memory.
+    static constexpr qint64 kMaxRecord = 1 << 20;
 
+    void checkLength() const {
+        if (i_ - recordStart_ > kMaxRecord)
+            throw CsvError(recordLine_,
+                           QStringLiteral("el registro supera 1 MiB; no es una fila de la "
+                                          "tabla"));
+    }
+
+    // A pipe or a device says it is at its end whenever nothing is buffered yet, so only an
+    // empty read ends the text.
     bool fill() {
-        if (in_.atEnd()) return false;
+        if (ended_) return false;
         const QByteArray more = in_.read(kBlock);
-        if (more.isEmpty()) return false;
+        if (more.isEmpty()) {
+            ended_ = true;
+            return false;
+        }
         buf_ += more;
         return true;
     }
@@ -73,6 +91,7 @@ private:
             if (at(i_) == '\r')
                 throw CsvError(line_, QStringLiteral("retorno de carro sin salto de línea"));
             ++i_;
+            checkLength();
         }
         if (i_ == start) return std::nullopt;
         return decode(QByteArrayView(buf_).sliced(start, i_ - start), line_);
@@ -91,6 +110,7 @@ private:
                 ++line_;
             }
             bytes += c;
+            checkLength();
         }
         ++i_;
         if (!atEnd() && at(i_) != ',' && !lineEndAt(i_))
@@ -112,8 +132,11 @@ private:
     QIODevice& in_;
     QByteArray buf_;
     qsizetype i_ = 0;
+    qsizetype recordStart_ = 0;
+    int recordLine_ = 1;
     int line_ = 1;
     bool started_ = false;
+    bool ended_ = false;
 };
 
 RecordReader::RecordReader(QIODevice& in) : impl_(std::make_unique<Impl>(in)) {}

@@ -11,7 +11,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 namespace store {
 
@@ -56,9 +55,8 @@ public:
         // rename(2) replaces an empty directory at once; nothing in between is ever seen.
         if (::rename(QFile::encodeName(path_).constData(), QFile::encodeName(target).constData()) !=
             0)
-            throw EngineError(
-                QStringLiteral("No se puede crear la base de datos en %1: %2")
-                    .arg(native(target), QString::fromLocal8Bit(std::strerror(errno))));
+            throw EngineError(QStringLiteral("No se puede crear la base de datos en %1: %2")
+                                  .arg(native(target), systemErrorText(errno)));
         kept_ = true;
         syncDirectory(QFileInfo(target).path());
     }

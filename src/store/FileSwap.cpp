@@ -10,7 +10,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 namespace store {
 
@@ -123,7 +122,7 @@ void FileSwap::run(const QStringList& oldFiles, const QStringList& newFiles) {
     j.write(dir_);
     step();
     const auto fail = [&](const QString& name) {
-        const QString why = QString::fromLocal8Bit(std::strerror(errno));
+        const QString why = systemErrorText(errno);
         undo(dir_, j);
         cleanUp(dir_, j);
         return EngineError(QStringLiteral("No se pudo reemplazar %1: %2. La base de datos quedó "

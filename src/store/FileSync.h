@@ -2,11 +2,19 @@
 
 #include <QString>
 
+class QFileDevice;
+
 namespace store {
 
 // Makes a file's bytes durable (fsync), so that a rename that follows survives a power cut.
 void syncFile(const QString& path);
 // Makes the renames and removals inside a directory durable.
 void syncDirectory(const QString& dir);
+
+// Why a file operation failed, in the user's words, from the C library's error number: the
+// system's own text is English.
+QString systemErrorText(int error);
+// The same for a Qt file whose last operation failed, with the error number it left.
+QString fileErrorText(const QFileDevice& file, int error);
 
 } // namespace store

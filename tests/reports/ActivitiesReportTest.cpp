@@ -208,7 +208,9 @@ TEST(ActivitiesReport, AdminRefusesWhatItCannotDo) {
           "x.pdf"},
          "tramvel-admin: indique --anio y --mes, o --pendientes"},
         {{"informe", "actividades", "--dir", tdb.dir(), "--pdf", "/no/existe/x.pdf"},
-         "tramvel-admin: No se pudo escribir el archivo /no/existe/x.pdf."},
+         "tramvel-admin: No se pudo escribir el archivo /no/existe/x.pdf: la carpeta o el archivo "
+         "no "
+         "existe."},
     };
     for (const auto& c : cases) {
         const AdminRun run = fixtures::runAdmin(c.args);

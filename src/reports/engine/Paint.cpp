@@ -1,14 +1,18 @@
 #include "reports/engine/Paint.h"
 
 #include "store/EngineError.h"
+#include "store/FileSync.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSaveFile>
 
+#include <cerrno>
 #include <mutex>
 
 namespace reports {
@@ -147,24 +151,38 @@ void paintPage(QPainter& painter, const Page& page, double pxPerMm) {
 }
 
 void writePdf(const Document& document, const QString& path) {
-    const auto failed = [&] {
-        return store::EngineError(
-            QStringLiteral("No se pudo escribir el archivo %1.").arg(QFileInfo(path).filePath()));
+    const auto failed = [&](const QString& why) {
+        return store::EngineError(QStringLiteral("No se pudo escribir el archivo %1: %2.")
+                                      .arg(QFileInfo(path).filePath(), why));
     };
-    QPdfWriter writer(path);
-    writer.setCreator(QStringLiteral("Tramvel"));
-    writer.setTitle(document.title);
-    writer.setResolution(1200);
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), document.orientation,
-                                     QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
-    QPainter painter;
-    if (!painter.begin(&writer)) throw failed();
-    const double pxPerMm = writer.resolution() / 25.4;
-    for (std::size_t i = 0; i < document.pages.size(); ++i) {
-        if (i > 0) writer.newPage();
-        paintPage(painter, document.pages[i], pxPerMm);
+    // The PDF engine does not report a failed write, so the document is laid out in memory and
+    // then written to a temporary file beside its name, renamed into place only when every
+    // byte reached the disk.
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&pdf);
+        writer.setCreator(QStringLiteral("Tramvel"));
+        writer.setTitle(document.title);
+        writer.setResolution(1200);
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), document.orientation,
+                                         QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+        QPainter painter;
+        if (!painter.begin(&writer)) throw failed(QStringLiteral("no se pudo componer"));
+        const double pxPerMm = writer.resolution() / 25.4;
+        for (std::size_t i = 0; i < document.pages.size(); ++i) {
+            if (i > 0) writer.newPage();
+            paintPage(painter, document.pages[i], pxPerMm);
+        }
+        if (!painter.end()) throw failed(QStringLiteral("no se pudo componer"));
     }
-    if (!painter.end()) throw failed();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) throw failed(store::fileErrorText(file, errno));
+    if (file.write(pdf.data()) != pdf.data().size() || !file.flush() || !file.commit()) {
+        const QString why = store::fileErrorText(file, errno);
+        file.cancelWriting();
+        throw failed(why);
+    }
 }
 
 } // namespace reports
