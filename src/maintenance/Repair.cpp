@@ -278,6 +278,7 @@ QStringList verifyTableFile(const QString& path) {
     QStringList problems;
     try {
         Connection conn(path, Connection::Mode::ReadOnly);
+        conn.enlargeCacheForCheck();
         Statement check(conn, QStringLiteral("PRAGMA main.integrity_check(100)"));
         while (check.step()) {
             const QString line = check.column(0).asText();

@@ -76,15 +76,16 @@ void extract(const QString& archive, const ZipReader& reader, const QString& sta
 
 void verifyTables(const QString& archive, const QString& staging) {
     const store::TableFiles files(staging);
-    for (const store::TableDef& t : store::catalog()) {
-        try {
-            store::verifyOutsideFile(files.pathOf(t), t);
-        } catch (const store::EngineError& e) {
-            // Name the file as the archive holds it, not by the staging folder.
-            QString why = e.message();
-            why.replace(native(staging) + QDir::separator(), QString());
-            throw refused(archive, why);
-        }
+    std::vector<store::OutsideFile> staged;
+    for (const store::TableDef& t : store::catalog())
+        staged.push_back({files.pathOf(t), &t});
+    try {
+        store::verifyOutsideFiles(staged);
+    } catch (const store::EngineError& e) {
+        // Name the file as the archive holds it, not by the staging folder.
+        QString why = e.message();
+        why.replace(native(staging) + QDir::separator(), QString());
+        throw refused(archive, why);
     }
 }
 

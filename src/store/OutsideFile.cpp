@@ -3,6 +3,7 @@
 #include "store/EngineError.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -14,6 +15,46 @@ namespace {
 
 QString native(const QString& path) {
     return QDir::toNativeSeparators(path);
+}
+
+// Follows the child's output: the file it is on is the last one it named.
+class CheckerOutput {
+public:
+    explicit CheckerOutput(QProcess& child) : child_(child) {}
+
+    // True when the child named a new file since the last call.
+    bool advanced() {
+        bool moved = false;
+        pending_ += child_.readAllStandardOutput();
+        for (qsizetype end = pending_.indexOf('\n'); end >= 0; end = pending_.indexOf('\n')) {
+            const QByteArray line = pending_.left(end);
+            pending_.remove(0, end + 1);
+            if (line.startsWith(kCheckingPrefix)) {
+                current_ = QString::fromUtf8(line.mid(qstrlen(kCheckingPrefix)));
+                moved = true;
+            }
+        }
+        return moved;
+    }
+    const QString& current() const { return current_; }
+
+private:
+    QProcess& child_;
+    QByteArray pending_;
+    QString current_;
+};
+
+// Waits for the child, allowing `timeoutMs` for each file from when it starts on it; false
+// when it hung.
+bool waitForChecker(QProcess& child, CheckerOutput& output, int timeoutMs) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (child.state() != QProcess::NotRunning) {
+        if (deadline.hasExpired()) return false;
+        child.waitForReadyRead(static_cast<int>(deadline.remainingTime()));
+        if (output.advanced()) deadline.setRemainingTime(timeoutMs);
+    }
+    output.advanced();
+    return true;
 }
 
 } // namespace
@@ -31,35 +72,45 @@ QString checkerProgram() {
     return QStandardPaths::findExecutable(QStringLiteral("tramvel-admin"));
 }
 
-void verifyOutsideFile(const QString& path, const TableDef& def) {
-    verifyOutsideFile(path, def, checkerProgram());
+void verifyOutsideFiles(const std::vector<OutsideFile>& files) {
+    verifyOutsideFiles(files, checkerProgram());
 }
 
-void verifyOutsideFile(const QString& path, const TableDef& def, const QString& program,
-                       int timeoutMs) {
+void verifyOutsideFiles(const std::vector<OutsideFile>& files, const QString& program,
+                        int timeoutMs) {
+    if (files.empty()) return;
     if (program.isEmpty())
         throw EngineError(QStringLiteral(
             "No se encuentra tramvel-admin, que verifica los archivos de tablas: reinstale el "
             "programa."));
+    QStringList args{QStringLiteral("verificar-archivo")};
+    for (const OutsideFile& f : files)
+        args << f.def->name << f.path;
     QProcess child;
     child.setProcessChannelMode(QProcess::SeparateChannels);
-    child.start(program, {QStringLiteral("verificar-archivo"), def.name, path});
+    child.start(program, args);
+    // Until the child names a file, a failure is the first file's.
+    const QString first = files.front().path;
     if (!child.waitForStarted())
         throw EngineError(
             QStringLiteral("No se pudo verificar el archivo %1: no arranca el verificador %2.")
-                .arg(native(path), native(program)));
-    if (!child.waitForFinished(timeoutMs)) {
+                .arg(native(first), native(program)));
+    CheckerOutput output(child);
+    const auto current = [&] {
+        return native(output.current().isEmpty() ? first : output.current());
+    };
+    if (!waitForChecker(child, output, timeoutMs)) {
         child.kill();
         child.waitForFinished();
         throw EngineError(
             QStringLiteral("El archivo %1 no se pudo verificar en un tiempo razonable: no se usa.")
-                .arg(native(path)));
+                .arg(current()));
     }
     if (child.exitStatus() != QProcess::NormalExit)
         throw EngineError(
             QStringLiteral("El archivo %1 hizo fallar al motor de tablas al verificarlo: está "
                            "dañado o no es una tabla de la base de datos, y no se usa.")
-                .arg(native(path)));
+                .arg(current()));
     if (child.exitCode() == 0) return;
     // The checker's refusal is its line of "tramvel-admin: ..."; anything else it wrote is log.
     QString why;
@@ -68,8 +119,17 @@ void verifyOutsideFile(const QString& path, const TableDef& def, const QString& 
         if (line.startsWith(prefix)) why = line.mid(prefix.size()).trimmed();
     if (why.isEmpty())
         why = QStringLiteral("Archivo %1: no es una tabla válida de la base de datos.")
-                  .arg(native(path));
+                  .arg(current());
     throw EngineError(why);
+}
+
+void verifyOutsideFile(const QString& path, const TableDef& def) {
+    verifyOutsideFiles({{path, &def}});
+}
+
+void verifyOutsideFile(const QString& path, const TableDef& def, const QString& program,
+                       int timeoutMs) {
+    verifyOutsideFiles({{path, &def}}, program, timeoutMs);
 }
 
 } // namespace store
