@@ -21,9 +21,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QSaveFile>
 #include <QString>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 
 #include <sqlite3.h>
@@ -121,13 +121,13 @@ inline void buildDecade(const QString& dir) {
         agents.add("1,0000001,REGISTRO SECCIONAL 1,30500000017");
         agents.import();
     }
-    static const char* const kStreets[] = {"SAN MARTIN", "BELGRANO", "RIVADAVIA", "MITRE",
-                                           "SARMIENTO", "LAPRIDA", "ENTRE RIOS", "MENDOZA"};
-    static const char* const kTowns[] = {"SAN JUAN", "RIVADAVIA", "CHIMBAS", "RAWSON",
-                                         "SANTA LUCIA", "POCITO", "CAUCETE", "ALBARDON"};
-    static const char* const kNames[] = {"GONZALEZ", "RODRIGUEZ", "FERNANDEZ", "LOPEZ",
-                                         "MARTINEZ", "PEREZ", "GOMEZ", "DIAZ", "SANCHEZ",
-                                         "ROMERO", "SOSA", "ALVAREZ", "TORRES", "RUIZ"};
+    static const char* const kStreets[] = {"SAN MARTIN", "BELGRANO", "RIVADAVIA",  "MITRE",
+                                           "SARMIENTO",  "LAPRIDA",  "ENTRE RIOS", "MENDOZA"};
+    static const char* const kTowns[] = {"SAN JUAN",    "RIVADAVIA", "CHIMBAS", "RAWSON",
+                                         "SANTA LUCIA", "POCITO",    "CAUCETE", "ALBARDON"};
+    static const char* const kNames[] = {
+        "GONZALEZ", "RODRIGUEZ", "FERNANDEZ", "LOPEZ", "MARTINEZ", "PEREZ",  "GOMEZ",
+        "DIAZ",     "SANCHEZ",   "ROMERO",    "SOSA",  "ALVAREZ",  "TORRES", "RUIZ"};
     {
         CsvLoad parties(db, "TRetenidos",
                         "Retenido_id,Razon_social,Tipo_doc,Cuit_doc,Domicilio,Cp,Localidad,"
@@ -136,8 +136,8 @@ inline void buildDecade(const QString& dir) {
             const bool company = i % 9 == 0;
             const QByteArray name =
                 company ? "TRANSPORTES " + QByteArray(kNames[rnd.below(14)]) + " S.A."
-                        : QByteArray(kNames[rnd.below(14)]) + " " + kNames[rnd.below(14)] +
-                              " " + num(i);
+                        : QByteArray(kNames[rnd.below(14)]) + " " + kNames[rnd.below(14)] + " " +
+                              num(i);
             parties.add(num(i) + "," + name + "," + (company ? "C" : "D") + "," +
                         num((company ? 30000000000LL : 20000000000LL) + 7919LL * i) + "," +
                         kStreets[rnd.below(8)] + " " + num(100 + rnd.below(3000)) + "," +
@@ -161,15 +161,16 @@ inline void buildDecade(const QString& dir) {
             // Dates rise with the operation, over ten years; the last ones are pending.
             const QDate date = start.addDays(static_cast<qint64>(days) * (i - 1) / kDecade);
             const bool pending = i > kDecade - kDecadePending;
-            const Act& act = acts[static_cast<std::size_t>(rnd.below(static_cast<int>(acts.size())))];
+            const Act& act =
+                acts[static_cast<std::size_t>(rnd.below(static_cast<int>(acts.size())))];
             const double base = 1000.0 + rnd.below(5000000) / 100.0;
             const double tax = base * 0.015;
             const QByteArray dd = date.toString(QStringLiteral("dd/MM/yyyy")).toLatin1();
-            QByteArray row = num(i) + ",1," +
-                             (pending ? QByteArray(",") : num(date.year()) + "," + num(date.month())) +
-                             "," + act.code + "," + dd + "," + money(base) + ",1.5," +
-                             money(tax) + "," + money(tax) + ",0,S,50," +
-                             money(tax / kPartiesPerOperation) + ",";
+            QByteArray row =
+                num(i) + ",1," +
+                (pending ? QByteArray(",") : num(date.year()) + "," + num(date.month())) + "," +
+                act.code + "," + dd + "," + money(base) + ",1.5," + money(tax) + "," + money(tax) +
+                ",0,S,50," + money(tax / kPartiesPerOperation) + ",";
             if (act.vehicle)
                 row += num(2000 + rnd.below(25)) + ",0" + num(1 + rnd.below(9)) + ",ABC," +
                        num(100 + rnd.below(900));
@@ -187,9 +188,8 @@ inline void buildDecade(const QString& dir) {
                                                      1 + kRegulars + rnd.below(tail),
                                                      1 + kRegulars + tail + rnd.below(tail)};
             for (const int party : drawn) {
-                links.add(num(i) + "," + num(party) + ",S," +
-                          money(tax / kPartiesPerOperation) + "," +
-                          money(tax / kPartiesPerOperation));
+                links.add(num(i) + "," + num(party) + ",S," + money(tax / kPartiesPerOperation) +
+                          "," + money(tax / kPartiesPerOperation));
             }
         }
         ops.import();

@@ -72,13 +72,17 @@ QString checkerProgram() {
     return QStandardPaths::findExecutable(QStringLiteral("tramvel-admin"));
 }
 
-void verifyOutsideFiles(const std::vector<OutsideFile>& files) {
-    verifyOutsideFiles(files, checkerProgram());
-}
+struct OutsideFilesCheck::Child {
+    QProcess process;
+    CheckerOutput output{process};
+};
 
-void verifyOutsideFiles(const std::vector<OutsideFile>& files, const QString& program,
-                        int timeoutMs) {
+OutsideFilesCheck::OutsideFilesCheck(const std::vector<OutsideFile>& files, const QString& program,
+                                     int timeoutMs)
+    : program_(program), timeoutMs_(timeoutMs) {
     if (files.empty()) return;
+    // Until the child names a file, a failure is the first file's.
+    first_ = files.front().path;
     if (program.isEmpty())
         throw EngineError(QStringLiteral(
             "No se encuentra tramvel-admin, que verifica los archivos de tablas: reinstale el "
@@ -86,20 +90,30 @@ void verifyOutsideFiles(const std::vector<OutsideFile>& files, const QString& pr
     QStringList args{QStringLiteral("verificar-archivo")};
     for (const OutsideFile& f : files)
         args << f.def->name << f.path;
-    QProcess child;
-    child.setProcessChannelMode(QProcess::SeparateChannels);
-    child.start(program, args);
-    // Until the child names a file, a failure is the first file's.
-    const QString first = files.front().path;
-    if (!child.waitForStarted())
+    child_ = std::make_unique<Child>();
+    child_->process.setProcessChannelMode(QProcess::SeparateChannels);
+    child_->process.start(program, args);
+    if (!child_->process.waitForStarted())
         throw EngineError(
             QStringLiteral("No se pudo verificar el archivo %1: no arranca el verificador %2.")
-                .arg(native(first), native(program)));
-    CheckerOutput output(child);
+                .arg(native(first_), native(program_)));
+}
+
+OutsideFilesCheck::~OutsideFilesCheck() {
+    if (child_ && child_->process.state() != QProcess::NotRunning) {
+        child_->process.kill();
+        child_->process.waitForFinished();
+    }
+}
+
+void OutsideFilesCheck::finish() {
+    if (!child_) return;
+    QProcess& child = child_->process;
+    CheckerOutput& output = child_->output;
     const auto current = [&] {
-        return native(output.current().isEmpty() ? first : output.current());
+        return native(output.current().isEmpty() ? first_ : output.current());
     };
-    if (!waitForChecker(child, output, timeoutMs)) {
+    if (!waitForChecker(child, output, timeoutMs_)) {
         child.kill();
         child.waitForFinished();
         throw EngineError(
@@ -121,6 +135,15 @@ void verifyOutsideFiles(const std::vector<OutsideFile>& files, const QString& pr
         why = QStringLiteral("Archivo %1: no es una tabla válida de la base de datos.")
                   .arg(current());
     throw EngineError(why);
+}
+
+void verifyOutsideFiles(const std::vector<OutsideFile>& files) {
+    OutsideFilesCheck(files).finish();
+}
+
+void verifyOutsideFiles(const std::vector<OutsideFile>& files, const QString& program,
+                        int timeoutMs) {
+    OutsideFilesCheck(files, program, timeoutMs).finish();
 }
 
 void verifyOutsideFile(const QString& path, const TableDef& def) {

@@ -4,9 +4,13 @@
 
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 namespace store {
+
+// tramvel-admin beside the running program, else the one of the build, else on the PATH.
+QString checkerProgram();
 
 // A table file from outside the database directory, with the table it must hold.
 struct OutsideFile {
@@ -29,13 +33,29 @@ void verifyOutsideFiles(const std::vector<OutsideFile>& files);
 void verifyOutsideFiles(const std::vector<OutsideFile>& files, const QString& program,
                         int timeoutMs = 120000);
 
+// The same check started in the background: the child runs while the caller does other work
+// (a restore writes its copy of the current set meanwhile). finish() waits for it and throws
+// as verifyOutsideFiles does; a check never finished is stopped with its owner.
+class OutsideFilesCheck {
+public:
+    explicit OutsideFilesCheck(const std::vector<OutsideFile>& files,
+                               const QString& program = checkerProgram(), int timeoutMs = 120000);
+    ~OutsideFilesCheck();
+    OutsideFilesCheck(const OutsideFilesCheck&) = delete;
+    OutsideFilesCheck& operator=(const OutsideFilesCheck&) = delete;
+    void finish();
+
+private:
+    struct Child;
+    std::unique_ptr<Child> child_;
+    QString first_, program_;
+    int timeoutMs_;
+};
+
 // One file alone.
 void verifyOutsideFile(const QString& path, const TableDef& def);
 void verifyOutsideFile(const QString& path, const TableDef& def, const QString& program,
                        int timeoutMs = 120000);
-
-// tramvel-admin beside the running program, else the one of the build, else on the PATH.
-QString checkerProgram();
 
 // What the checker writes before it starts on a file, followed by the file's path.
 inline constexpr const char* kCheckingPrefix = "verificando ";
