@@ -55,6 +55,9 @@ ratio_row("export file of that declaration", ms("BM_ExportFile"), ms("BM_BareFwr
           plus=ms("BM_BuildExportLines") or 0.0)
 ratio_row("  its writing alone (lines already built)", ms("BM_WriteExportFile"),
           ms("BM_BareFwrite"), 1.5)
+# Our writer syncs the file before it reports it written; the same bytes made durable.
+ratio_row("  its writing alone, against fwrite + fdatasync", ms("BM_WriteExportFile"),
+          ms("BM_BareFwriteAndSync"), 1.5)
 ratio_row("backup (write and verify) of the decade database", ms("BM_Backup"),
           ms("BM_ZipStored"), 1.0)
 ratio_row("restore of that archive", ms("BM_Restore"), ms("BM_Unzip"), 2.0)

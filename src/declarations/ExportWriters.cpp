@@ -53,11 +53,16 @@ template <class F> auto onDrive(F&& f) {
     }
 }
 
-void writeLine(ports::DriveFile& out, const ExportLine& line, ExportView& view) {
+// The progress of one line written.
+void showLine(const ExportLine& line, ExportView& view) {
     if (!line.statusBefore.isEmpty()) view.setStatus(line.statusBefore);
-    onDrive([&] { out.write(line.bytes); });
     view.step();
     if (line.endsOperation) view.step();
+}
+
+void writeLine(ports::DriveFile& out, const ExportLine& line, ExportView& view) {
+    onDrive([&] { out.write(line.bytes); });
+    showLine(line, view);
 }
 
 QByteArray continuation(int nextDisk) {
@@ -78,8 +83,23 @@ QString writeToDirectory(const DeclarationFile& file, const QString& directory, 
     const QString name = exportFileName(1, file.passCode);
     DirectoryDrive drive(directory);
     auto out = onDrive([&] { return drive.create(name); });
-    for (const ExportLine& line : file.lines)
-        writeLine(*out, line, view);
+    // A folder has no diskette to fill: the lines go down in large pieces, and the progress
+    // follows each piece's lines once it is written.
+    constexpr qsizetype kPiece = 1 << 16;
+    QByteArray piece;
+    piece.reserve(kPiece + 1024);
+    std::size_t shown = 0;
+    const auto writePiece = [&](std::size_t upTo) {
+        onDrive([&] { out->write(piece); });
+        piece.clear();
+        for (; shown < upTo; ++shown)
+            showLine(file.lines[shown], view);
+    };
+    for (std::size_t i = 0; i < file.lines.size(); ++i) {
+        piece += file.lines[i].bytes;
+        if (piece.size() >= kPiece) writePiece(i + 1);
+    }
+    writePiece(file.lines.size());
     onDrive([&] { out->commit(); });
     return QDir(directory).filePath(name);
 }
