@@ -8,6 +8,8 @@
 
 #include <sys/statvfs.h>
 
+#include <vector>
+
 namespace declarations {
 
 namespace {
@@ -85,18 +87,21 @@ QString writeToDirectory(const DeclarationFile& file, const QString& directory, 
     auto out = onDrive([&] { return drive.create(name); });
     // A folder has no diskette to fill: the lines go down in large pieces, and the progress
     // follows each piece's lines once it is written.
-    constexpr qsizetype kPiece = 1 << 16;
-    QByteArray piece;
-    piece.reserve(kPiece + 1024);
+    constexpr std::size_t kPiece = 1 << 16;
+    std::vector<char> piece;
+    piece.reserve(2 * kPiece);
     std::size_t shown = 0;
     const auto writePiece = [&](std::size_t upTo) {
-        onDrive([&] { out->write(piece); });
-        piece.clear();
+        const auto bytes =
+            QByteArray::fromRawData(piece.data(), static_cast<qsizetype>(piece.size()));
+        onDrive([&] { out->write(bytes); });
+        piece.clear(); // keeps its room
         for (; shown < upTo; ++shown)
             showLine(file.lines[shown], view);
     };
     for (std::size_t i = 0; i < file.lines.size(); ++i) {
-        piece += file.lines[i].bytes;
+        const QByteArray& bytes = file.lines[i].bytes;
+        piece.insert(piece.end(), bytes.cbegin(), bytes.cend());
         if (piece.size() >= kPiece) writePiece(i + 1);
     }
     writePiece(file.lines.size());
