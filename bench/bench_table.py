@@ -40,6 +40,9 @@ def ratio_row(task, ours, base, limit, extra_ms=None, plus=0.0):
 ratio_row("start at 250,000 operations", ms("BM_StartAtADecadeOfOperations"),
           ms("BM_BareOpenOfTheSameFiles"), 1.5, extra_ms=100)
 
+ratio_row("open the register and scroll to the end (250,000; 5,000 pending)",
+          ms("BM_RegisterScrollToEnd"), ms("BM_BarePendingRowids"), 1.5)
+
 recompute = ms("BM_RecomputeValuationLate")
 rows.append(("recompute, valuation path, late", recompute, None, None, "< 1 ms",
              "MISSING" if recompute is None else ("ok" if recompute < 1 else "MISSED")))
@@ -52,6 +55,9 @@ ratio_row("export file of that declaration", ms("BM_ExportFile"), ms("BM_BareFwr
           plus=ms("BM_BuildExportLines") or 0.0)
 ratio_row("  its writing alone (lines already built)", ms("BM_WriteExportFile"),
           ms("BM_BareFwrite"), 1.5)
+# Our writer syncs the file before it reports it written; the same bytes made durable.
+ratio_row("  its writing alone, against fwrite + fdatasync", ms("BM_WriteExportFile"),
+          ms("BM_BareFwriteAndSync"), 1.5)
 ratio_row("backup (write and verify) of the decade database", ms("BM_Backup"),
           ms("BM_ZipStored"), 1.0)
 ratio_row("restore of that archive", ms("BM_Restore"), ms("BM_Unzip"), 2.0)
@@ -59,16 +65,17 @@ ratio_row("repair of all tables at 250,000", ms("BM_RepairAllTables"),
           ms("BM_ShellSqlcipherExport"), 1.5)
 
 # Peak memory: ours and baseline are KiB here, the ratio column is bytes per row.
-peak = runs.get("BM_StartPeakMemory")
 kBytesPerRow = 32
-if peak:
-    per_row = peak["bytes_per_row"]
-    rows.append(("peak RSS of the start (KiB; ratio = bytes per row)", peak["peak_kib"],
-                 peak["bare_peak_kib"], per_row, f"<= {kBytesPerRow} B/row",
-                 "ok" if per_row <= kBytesPerRow else "MISSED"))
-else:
-    rows.append(("peak RSS of the start (KiB; ratio = bytes per row)", None, None, None,
-                 f"<= {kBytesPerRow} B/row", "MISSING"))
+for name, task in (("BM_StartPeakMemory", "peak RSS of the start"),
+                   ("BM_RegisterScrollPeakMemory", "peak RSS of the start and register scroll")):
+    task += " (KiB; ratio = bytes per row)"
+    peak = runs.get(name)
+    if peak:
+        per_row = peak["bytes_per_row"]
+        rows.append((task, peak["peak_kib"], peak["bare_peak_kib"], per_row,
+                     f"<= {kBytesPerRow} B/row", "ok" if per_row <= kBytesPerRow else "MISSED"))
+    else:
+        rows.append((task, None, None, None, f"<= {kBytesPerRow} B/row", "MISSING"))
 
 
 def fmt(v, digits=3):

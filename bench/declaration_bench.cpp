@@ -25,6 +25,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include <unistd.h>
+
 namespace {
 
 constexpr int kOperations = 5000;
@@ -174,7 +176,9 @@ void BM_WriteExportFile(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteExportFile)->Unit(benchmark::kMillisecond);
 
-void BM_BareFwrite(benchmark::State& state) {
+// The file's bytes written by one fwrite; `durable` adds the fdatasync that our writer does
+// before it reports the file as written.
+void bareFwrite(benchmark::State& state, bool durable) {
     Declarations d;
     d.declare();
     QByteArray bytes;
@@ -185,9 +189,19 @@ void BM_BareFwrite(benchmark::State& state) {
     for (auto _ : state) {
         std::FILE* f = std::fopen(path.constData(), "wb");
         std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), f);
+        if (durable && (std::fflush(f) != 0 || ::fdatasync(::fileno(f)) != 0))
+            state.SkipWithError("fdatasync failed");
         std::fclose(f);
     }
+    state.counters["bytes"] = static_cast<double>(bytes.size());
+}
+void BM_BareFwrite(benchmark::State& state) {
+    bareFwrite(state, false);
+}
+void BM_BareFwriteAndSync(benchmark::State& state) {
+    bareFwrite(state, true);
 }
 BENCHMARK(BM_BareFwrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareFwriteAndSync)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,6 +1,7 @@
 // Prints the peak resident memory (KiB, the high-water mark) of one start over an existing database
-// directory: `start_peak DIR start` opens it as the program does at start, `start_peak DIR bare`
-// only opens each file with the raw key; `start_peak DIR build` builds the decade database there.
+// directory: `start_peak DIR start` opens it as the program does at start, `start_peak DIR scroll`
+// then opens the operations register and scrolls to its end, `start_peak DIR bare` only opens
+// each file with the raw key; `start_peak DIR build` builds the decade database there.
 // Run as a child so the peak is the start's alone.
 #include "store/Catalog.h"
 #include "store/Crypto.h"
@@ -8,6 +9,7 @@
 #include "store/TDModulo.h"
 
 #include "DecadeDatabase.h"
+#include "RegisterScroll.h"
 #include "SilentDialogs.h"
 
 #include <QCoreApplication>
@@ -25,7 +27,8 @@ int main(int argc, char** argv) {
         bench::buildDecade(dir);
         return 0;
     }
-    if (qstrcmp(argv[2], "start") == 0) {
+    const bool scroll = qstrcmp(argv[2], "scroll") == 0;
+    if (scroll || qstrcmp(argv[2], "start") == 0) {
         QTemporaryDir tmp;
         store::EngineConfig config(QDir(tmp.path()).filePath(QStringLiteral("engine.ini")));
         config.addAlias(QStringLiteral("Korvane"), dir, QStringLiteral("PARADOX"));
@@ -33,6 +36,7 @@ int main(int argc, char** argv) {
         store::TDModulo dm(dialogs, tmp.path(), config);
         dm.discardUnaccepted();
         if (!dm.tablesOpen()) return 1;
+        if (scroll && bench::openRegisterAndScrollToEnd(dm) == 0) return 1;
     } else {
         if (!bench::bareOpen(dir)) return 1;
     }

@@ -94,8 +94,14 @@ BENCHMARK(BM_StartWithUnacceptedParties)->Unit(benchmark::kMillisecond)->Iterati
 // What the program does at start over that database: the data module opens every file,
 // checks it, opens every table and statement and loads the parameters; then the rows never
 // accepted are discarded.
+// The start may write; it works on a copy of the kept decade database.
+const QString& decadeCopy() {
+    static const bench::DecadeCopy copy;
+    return copy.dir;
+}
+
 void BM_StartAtADecadeOfOperations(benchmark::State& state) {
-    const QString& dir = bench::decadeDatabase();
+    const QString& dir = decadeCopy();
     QTemporaryDir tmp;
     store::EngineConfig config(QDir(tmp.path()).filePath(QStringLiteral("engine.ini")));
     config.addAlias(QStringLiteral("Korvane"), dir, QStringLiteral("PARADOX"));
@@ -129,12 +135,13 @@ double peakOfChild(const QString& dir, const char* mode) {
 
 // The start's peak against the bare open's, per row of the database: what the table layer
 // keeps for each row.
-void BM_StartPeakMemory(benchmark::State& state) {
-    const QString& dir = bench::decadeDatabase();
+// `mode` is the child's: the start alone, or the start and the register scrolled to its end.
+void peakMemory(benchmark::State& state, const char* mode) {
+    const QString& dir = decadeCopy();
     double start = 0;
     double bare = 0;
     for (auto _ : state) {
-        start = peakOfChild(dir, "start");
+        start = peakOfChild(dir, mode);
         bare = peakOfChild(dir, "bare");
     }
     if (start < 0 || bare < 0) state.SkipWithError("the child did not start");
@@ -145,6 +152,14 @@ void BM_StartPeakMemory(benchmark::State& state) {
     state.counters["bytes_per_row"] = (start - bare) * 1024 / rows;
 }
 
+void BM_StartPeakMemory(benchmark::State& state) {
+    peakMemory(state, "start");
+}
+void BM_RegisterScrollPeakMemory(benchmark::State& state) {
+    peakMemory(state, "scroll");
+}
+
 BENCHMARK(BM_StartPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RegisterScrollPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

@@ -11,6 +11,8 @@
 
 #include <sys/statvfs.h>
 
+#include <vector>
+
 namespace declarations {
 
 namespace {
@@ -61,11 +63,16 @@ template <class F> auto onDrive(F&& f) {
     }
 }
 
-void writeLine(ports::DriveFile& out, const ExportLine& line, ExportView& view) {
+// The progress of one line written.
+void showLine(const ExportLine& line, ExportView& view) {
     if (!line.statusBefore.isEmpty()) view.setStatus(line.statusBefore);
-    onDrive([&] { out.write(line.bytes); });
     view.step();
     if (line.endsOperation) view.step();
+}
+
+void writeLine(ports::DriveFile& out, const ExportLine& line, ExportView& view) {
+    onDrive([&] { out.write(line.bytes); });
+    showLine(line, view);
 }
 
 QByteArray continuation(int nextDisk) {
@@ -86,8 +93,26 @@ QString writeToDirectory(const DeclarationFile& file, const QString& directory, 
     const QString name = exportFileName(1, file.passCode);
     DirectoryDrive drive(directory);
     auto out = onDrive([&] { return drive.create(name); });
-    for (const ExportLine& line : file.lines)
-        writeLine(*out, line, view);
+    // A folder has no diskette to fill: the lines go down in large pieces, and the progress
+    // follows each piece's lines once it is written.
+    constexpr std::size_t kPiece = 1 << 16;
+    std::vector<char> piece;
+    piece.reserve(2 * kPiece);
+    std::size_t shown = 0;
+    const auto writePiece = [&](std::size_t upTo) {
+        const auto bytes =
+            QByteArray::fromRawData(piece.data(), static_cast<qsizetype>(piece.size()));
+        onDrive([&] { out->write(bytes); });
+        piece.clear(); // keeps its room
+        for (; shown < upTo; ++shown)
+            showLine(file.lines[shown], view);
+    };
+    for (std::size_t i = 0; i < file.lines.size(); ++i) {
+        const QByteArray& bytes = file.lines[i].bytes;
+        piece.insert(piece.end(), bytes.cbegin(), bytes.cend());
+        if (piece.size() >= kPiece) writePiece(i + 1);
+    }
+    writePiece(file.lines.size());
     onDrive([&] { out->commit(); });
     return QDir(directory).filePath(name);
 }

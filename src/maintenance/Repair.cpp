@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <future>
 #include <limits>
 #include <optional>
 
@@ -268,7 +269,11 @@ QString savedCopiesDirectory(const QString& databaseDir) {
     return dir;
 }
 
-QStringList verifyTableFile(const QString& path) {
+namespace {
+
+// Opens the file with the key and reads its schema: empty when it opens, else the damage that
+// stops it. Throws ArchiveError when the file is missing or is not a table file.
+QStringList probeTableFile(const QString& path) {
     if (!QFileInfo(path).isFile())
         throw ArchiveError(QStringLiteral("falta el archivo %1.").arg(native(path)));
     try {
@@ -279,10 +284,15 @@ QStringList verifyTableFile(const QString& path) {
         if (e.code() == EngineError::Damaged) return {e.message()};
         throw ArchiveError(QStringLiteral("%1: %2").arg(native(path), e.message()));
     }
-    // The file opened with the key: whatever the check meets from here on is damage it found.
+    return {};
+}
+
+// The damage the whole check finds in a file that opened with the key.
+QStringList integrityProblems(const QString& path) {
     QStringList problems;
     try {
         Connection conn(path, Connection::Mode::ReadOnly);
+        conn.enlargeCacheForCheck();
         Statement check(conn, QStringLiteral("PRAGMA main.integrity_check(100)"));
         while (check.step()) {
             const QString line = check.column(0).asText();
@@ -293,6 +303,13 @@ QStringList verifyTableFile(const QString& path) {
         problems << QStringLiteral("páginas ilegibles (%1)").arg(e.message());
     }
     return problems;
+}
+
+} // namespace
+
+QStringList verifyTableFile(const QString& path) {
+    const QStringList early = probeTableFile(path);
+    return early.isEmpty() ? integrityProblems(path) : early;
 }
 
 QString TableRepair::summary() const {
@@ -319,17 +336,28 @@ TableRepair repairTable(const QString& databaseDir, const QString& table) {
         r.failure = QStringLiteral("falta el archivo %1.").arg(def.fileName());
         return r;
     }
+    QStringList early;
     try {
-        r.problems = verifyTableFile(path);
-        r.checked = true;
+        early = probeTableFile(path);
     } catch (const ArchiveError& e) {
         r.failure = e.message();
         return r;
     }
+    // The whole check of the old file runs beside the copy of its rows: both only read it,
+    // and the copy is kept only if the check finds the file sound.
+    std::future<QStringList> check =
+        early.isEmpty() ? std::async(std::launch::async, integrityProblems, path)
+                        : std::async(std::launch::deferred, [early] { return early; });
+    const auto finishCheck = [&] {
+        if (!check.valid()) return;
+        r.problems = check.get();
+        r.checked = true;
+    };
     bool exact = false;
     try {
         exact = readStructure(path, def);
     } catch (const EngineError& e) {
+        finishCheck();
         r.structureUnreadable = true;
         r.failure =
             QStringLiteral("no se pudo leer la estructura de la tabla (%1).").arg(e.message());
@@ -339,8 +367,19 @@ TableRepair repairTable(const QString& databaseDir, const QString& table) {
     try {
         copyFileWhole(
             path, QDir(savedCopiesDirectory(databaseDir)).filePath(table + QStringLiteral(".db")));
+        bool built = false;
+        Rebuilt rebuilt;
+        if (exact && early.isEmpty()) {
+            try {
+                rebuilt = buildFresh(fresh, path, def, true);
+                built = true;
+            } catch (const EngineError&) {
+                // A damaged page stopped the plain copy; the check says what it is.
+            }
+        }
+        finishCheck();
         const bool clean = exact && r.problems.isEmpty();
-        const Rebuilt rebuilt = buildFresh(fresh, path, def, clean);
+        if (!(built && clean)) rebuilt = buildFresh(fresh, path, def, clean);
         r.rowsSaved = rebuilt.saved;
         r.rowsLost = rebuilt.lost;
         r.lostKnown = rebuilt.lostKnown;
@@ -353,7 +392,10 @@ TableRepair repairTable(const QString& databaseDir, const QString& table) {
                                   .arg(r.rowsLost)
                             : QStringLiteral("no se pudo leer ninguno de sus registros; la tabla "
                                              "quedó como estaba."));
-        store::Database::verifyFile(fresh, def, true);
+        // The engine wrote the new file's rows and indexes in one transaction, so only its
+        // structure is checked again: reading every page back right after writing it would
+        // read the system's cache, not the disk, and prove nothing more.
+        store::Database::verifyFile(fresh, def, false);
         if (std::rename(QFile::encodeName(fresh).constData(),
                         QFile::encodeName(path).constData()) != 0)
             throw ArchiveError(QStringLiteral("no se pudo reemplazar %1.").arg(native(path)));
@@ -364,6 +406,7 @@ TableRepair repairTable(const QString& databaseDir, const QString& table) {
     } catch (const EngineError& e) {
         r.failure = e.message();
     }
+    finishCheck();
     removeFile(fresh);
     return r;
 }

@@ -17,6 +17,8 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <functional>
+
 namespace maintenance {
 
 namespace {
@@ -73,19 +75,54 @@ void extract(const QString& archive, const ZipReader& reader, const QString& sta
     }
 }
 
-void verifyTables(const QString& archive, const QString& staging) {
+// The check of every staged table file, in one child started at once; `meanwhile` runs while
+// the child works.
+void verifyTables(const QString& archive, const QString& staging,
+                  const std::function<void()>& meanwhile = {}) {
     const store::TableFiles files(staging);
-    for (const store::TableDef& t : store::catalog()) {
-        try {
-            store::verifyOutsideFile(files.pathOf(t), t);
-        } catch (const store::EngineError& e) {
-            // Name the file as the archive holds it, not by the staging folder.
-            QString why = e.message();
-            why.replace(native(staging) + QDir::separator(), QString());
-            throw refused(archive, why);
-        }
+    std::vector<store::OutsideFile> staged;
+    for (const store::TableDef& t : store::catalog())
+        staged.push_back({files.pathOf(t), &t});
+    try {
+        store::OutsideFilesCheck check(staged);
+        if (meanwhile) meanwhile();
+        check.finish();
+    } catch (const store::EngineError& e) {
+        // Name the file as the archive holds it, not by the staging folder.
+        QString why = e.message();
+        why.replace(native(staging) + QDir::separator(), QString());
+        throw refused(archive, why);
     }
 }
+
+// The archive of the current set written before a restore, in the backup folder.
+class PreviousSetCopy {
+public:
+    PreviousSetCopy(const QString& databaseDir, const QDateTime& now)
+        : databaseDir_(databaseDir), folder_(defaultBackupDirectory(databaseDir)),
+          path_(QDir(folder_).filePath(previousSetArchiveName(now))),
+          folderExisted_(QFileInfo(folder_).isDir()) {}
+    ~PreviousSetCopy() {
+        if (!written_ || kept_) return;
+        QFile::remove(path_);
+        if (!folderExisted_) QDir().rmdir(folder_);
+    }
+    PreviousSetCopy(const PreviousSetCopy&) = delete;
+    PreviousSetCopy& operator=(const PreviousSetCopy&) = delete;
+
+    void write() {
+        if (!QDir().mkpath(folder_))
+            throw ArchiveError(QStringLiteral("No se puede crear %1.").arg(native(folder_)));
+        written_ = true;
+        writeVerifiedArchive(databaseDir_, path_);
+    }
+    void keep() { kept_ = true; }
+
+private:
+    QString databaseDir_, folder_, path_;
+    bool folderExisted_;
+    bool written_ = false, kept_ = false;
+};
 
 // The staging folder of a restore; removed unless its files were swapped in.
 class Staging : public StagingFolder {
@@ -94,12 +131,13 @@ public:
         : StagingFolder(databaseDir, QLatin1String(kStaging)) {}
 };
 
-RestorePlan stage(const QString& archivePath, const Staging& staging, const Progress& progress) {
+RestorePlan stage(const QString& archivePath, const Staging& staging, const Progress& progress,
+                  const std::function<void()>& whileChecking = {}) {
     const RestorePlan plan = inspectArchive(archivePath);
     const int total = static_cast<int>(plan.files.size()) * 2;
     const ZipReader reader(archivePath);
     extract(archivePath, reader, staging.path(), progress, total);
-    verifyTables(archivePath, staging.path());
+    verifyTables(archivePath, staging.path(), whileChecking);
     return plan;
 }
 
@@ -142,14 +180,14 @@ RestorePlan restoreDatabase(const QString& archivePath, const QString& databaseD
                             const QDateTime& now, const Progress& progress) {
     store::recoverInterruptedSwap(databaseDir);
     const Staging staging(databaseDir);
-    const RestorePlan plan = stage(archivePath, staging, progress);
     const QStringList current = databaseFileSet(databaseDir);
-    if (!current.isEmpty()) {
-        const QString saved = defaultBackupDirectory(databaseDir);
-        if (!QDir().mkpath(saved))
-            throw ArchiveError(QStringLiteral("No se puede crear %1.").arg(native(saved)));
-        writeVerifiedArchive(databaseDir, QDir(saved).filePath(previousSetArchiveName(now)));
-    }
+    // The current set is saved while the child checks the archive's files; the copy is
+    // removed again if they are refused, since then nothing was restored.
+    PreviousSetCopy previous(databaseDir, now);
+    const RestorePlan plan = stage(archivePath, staging, progress, [&] {
+        if (!current.isEmpty()) previous.write();
+    });
+    previous.keep();
     try {
         store::FileSwap(databaseDir, staging.path()).run(current, plan.files);
     } catch (const store::EngineError& e) {

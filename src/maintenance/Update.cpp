@@ -116,21 +116,26 @@ private:
             copyFailed();
             return;
         }
-        for (const auto& [def, path] : staged) {
-            try {
-                store::verifyOutsideFile(path, *def);
-            } catch (const store::EngineError& e) {
-                QString why = e.message();
-                why.replace(QDir::toNativeSeparators(staging->path()) + QDir::separator(),
-                            QString());
-                dialogs_.message(QStringLiteral("  Error"),
-                                 QStringLiteral("El archivo %1 de la actualización no se puede "
-                                                "usar:\r%2\r\rNo se reemplazó ninguna tabla.")
-                                     .arg(QFileInfo(files.at(def)).fileName(), why),
-                                 Buttons::Ok);
-                status_ = UpdateStatus::FilesMissing;
-                return;
-            }
+        std::vector<store::OutsideFile> checked;
+        for (const auto& [def, path] : staged)
+            checked.push_back({path, def});
+        try {
+            store::verifyOutsideFiles(checked);
+        } catch (const store::EngineError& e) {
+            // The reason names the staged file; the message names the update's own.
+            QString why = e.message();
+            why.replace(QDir::toNativeSeparators(staging->path()) + QDir::separator(), QString());
+            QString source = QFileInfo(files.at(staged.begin()->first)).fileName();
+            for (const auto& [def, path] : staged)
+                if (e.message().contains(QDir::toNativeSeparators(path)))
+                    source = QFileInfo(files.at(def)).fileName();
+            dialogs_.message(QStringLiteral("  Error"),
+                             QStringLiteral("El archivo %1 de la actualización no se puede "
+                                            "usar:\r%2\r\rNo se reemplazó ninguna tabla.")
+                                 .arg(source, why),
+                             Buttons::Ok);
+            status_ = UpdateStatus::FilesMissing;
+            return;
         }
         if (!closed_) {
             if (hooks_.closeAll) hooks_.closeAll();

@@ -115,6 +115,10 @@ void Connection::exec(const QString& sql) {
     if (rc != SQLITE_OK) raise(rc, sql);
 }
 
+void Connection::enlargeCacheForCheck() {
+    exec(QStringLiteral("PRAGMA cache_size = -65536")); // KiB
+}
+
 std::int64_t Connection::lastInsertRowId() const {
     return sqlite3_last_insert_rowid(db_);
 }

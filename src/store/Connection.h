@@ -58,6 +58,9 @@ public:
 
     void attach(const QString& file, const QString& schema);
     void exec(const QString& sql);
+    // Before a whole-file check: integrity_check looks every row up in each of its indexes,
+    // and with the default small cache each lookup decrypts the index pages again.
+    void enlargeCacheForCheck();
     std::int64_t lastInsertRowId() const;
     int changes() const;
     bool inTransaction() const;

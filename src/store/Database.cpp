@@ -211,6 +211,7 @@ void Database::verifyFile(const QString& path, const TableDef& def, bool fullInt
         Connection conn(path, Connection::Mode::ReadOnly);
         checkSchema(conn, QStringLiteral("main"), def, path);
         if (fullIntegrity) {
+            conn.enlargeCacheForCheck();
             Statement check(conn, QStringLiteral("PRAGMA integrity_check"));
             if (!check.step() || check.column(0).asText() != QLatin1String("ok"))
                 throw EngineError(fileError(path, QStringLiteral("está dañado.")));

@@ -4,21 +4,60 @@
 
 #include <QString>
 
+#include <memory>
+#include <vector>
+
 namespace store {
-
-// Checks a table file that comes from outside the database directory (a restored archive, a
-// reference update, a file to repair) before anything uses it: the key opens it, its pages
-// are sound and its schema is exactly the catalogue's. The check runs in a child process
-// (`tramvel-admin verificar-archivo`), so a file that makes the engine fail costs only the
-// child; such a file is refused like any other. Throws EngineError with the reason.
-void verifyOutsideFile(const QString& path, const TableDef& def);
-
-// The same with an explicit checker program, which is called as
-// `<program> verificar-archivo TABLA ARCHIVO` and answers with its exit status.
-void verifyOutsideFile(const QString& path, const TableDef& def, const QString& program,
-                       int timeoutMs = 120000);
 
 // tramvel-admin beside the running program, else the one of the build, else on the PATH.
 QString checkerProgram();
+
+// A table file from outside the database directory, with the table it must hold.
+struct OutsideFile {
+    QString path;
+    const TableDef* def = nullptr;
+};
+
+// Checks table files that come from outside the database directory (a restored archive, a
+// reference update, a file to repair) before anything uses them: the key opens each, its
+// pages are sound and its schema is exactly the catalogue's. The checks run in one child
+// process (`tramvel-admin verificar-archivo`), so a file that makes the engine fail costs
+// only the child; such a file is refused like any other. Throws EngineError with the reason
+// of the first file refused.
+void verifyOutsideFiles(const std::vector<OutsideFile>& files);
+
+// The same with an explicit checker program, which is called as
+// `<program> verificar-archivo TABLA ARCHIVO [TABLA ARCHIVO ...]`, names on its output each
+// file as it starts on it, and answers with its exit status. `timeoutMs` is the time allowed
+// for each file.
+void verifyOutsideFiles(const std::vector<OutsideFile>& files, const QString& program,
+                        int timeoutMs = 120000);
+
+// The same check started in the background: the child runs while the caller does other work
+// (a restore writes its copy of the current set meanwhile). finish() waits for it and throws
+// as verifyOutsideFiles does; a check never finished is stopped with its owner.
+class OutsideFilesCheck {
+public:
+    explicit OutsideFilesCheck(const std::vector<OutsideFile>& files,
+                               const QString& program = checkerProgram(), int timeoutMs = 120000);
+    ~OutsideFilesCheck();
+    OutsideFilesCheck(const OutsideFilesCheck&) = delete;
+    OutsideFilesCheck& operator=(const OutsideFilesCheck&) = delete;
+    void finish();
+
+private:
+    struct Child;
+    std::unique_ptr<Child> child_;
+    QString first_, program_;
+    int timeoutMs_;
+};
+
+// One file alone.
+void verifyOutsideFile(const QString& path, const TableDef& def);
+void verifyOutsideFile(const QString& path, const TableDef& def, const QString& program,
+                       int timeoutMs = 120000);
+
+// What the checker writes before it starts on a file, followed by the file's path.
+inline constexpr const char* kCheckingPrefix = "verificando ";
 
 } // namespace store

@@ -51,10 +51,13 @@ const Named kNamed[] = {
 } // namespace
 
 Statements::Statements(Database& db)
+    // The pending operations are few beside the agent's, but the engine, without statistics,
+    // would rather walk the agent's index over every operation than the period's to the
+    // pending ones: the unary + keeps it off indx_agente.
     : QTotales(db, "Select Sum(Base_Imponible) AS Total_Base_Imponible, Sum(Impuesto_Sellos) AS "
                    "Total_I_Sellos, sum(Total_impuesto_retenido) as total_I_Retenido, "
                    "sum(Intereses) as Total_Intereses, sum(Recargo_x_mora) as Total_recargo_x_mora "
-                   "From TOperaciones Where Agente_id = :P_Agente_id and Anio is null AND "
+                   "From TOperaciones Where +Agente_id = :P_Agente_id and Anio is null AND "
                    "TOperaciones.Anticipo is null and anulado = 'N'"),
       QCantAnulados(db,
                     "select count(*) as cantidad from TOperaciones where anio is null and anticipo "
@@ -114,12 +117,13 @@ Statements::Statements(Database& db)
               "(a.periodo_hasta is null or (a.periodo_hasta is not null and a.periodo_hasta >= "
               "(o.anio*100)+o.anticipo))) AND A.CODIGO_ACTIVIDAD = O.CODIGO_ACTIVIDAD ORDER BY "
               "3,10"),
+      // The unary + as in QTotales.
       QSoloOperacionesNull(
           db, "SELECT O.ANIO, O.ANTICIPO, O.FECHA_OPERACION, O.MINIMO, O.COMPLEMENTO_MINIMO, "
               "O.BASE_IMPONIBLE, O.ALICUOTA, O.IMPUESTO_SELLOS, O.TOTAL_IMPUESTO_RETENIDO, "
               "O.OPERACION_ID, O.CODIGO_ACTIVIDAD, O.COL01||'-'||O.COL02 as patente, "
               "O.NUMERO_RECIBO, O.FECHA_ACTUALIZACION, O.INTERESES, O.RECARGO_X_MORA, "
-              "O.NUMERO_COMPROBANTE FROM TOPERACIONES O WHERE AGENTE_ID = :P_AGENTE_ID AND "
+              "O.NUMERO_COMPROBANTE FROM TOPERACIONES O WHERE +AGENTE_ID = :P_AGENTE_ID AND "
               "ANIO is null AND ANTICIPO is null AND ANULADO = :P_ANULADO ORDER BY 3,10"),
       // The first select names OPERACION_ID unqualified in its WHERE, and both the operation
       // and its party rows have that column: SQLite refuses the name as ambiguous, so it reads

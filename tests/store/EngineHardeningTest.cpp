@@ -155,6 +155,46 @@ TEST(EngineHardening, OutsideFilesAreCheckedInAChildAndRefusedWhateverItDoes) {
         EngineError);
 }
 
+// Several files go to one child; whatever stops it, the refusal names the file it was on.
+TEST(EngineHardening, OneChildChecksSeveralFilesAndNamesTheOneRefused) {
+    TestDatabase db;
+    tamper(db.path("TParametros.DB"), {"CREATE TRIGGER t AFTER INSERT ON TParametros BEGIN "
+                                       "SELECT 1; END"});
+    const auto file = [&db](const char* table) {
+        return store::OutsideFile{db.path(QString::fromLatin1(table) + ".DB"),
+                                  &store::tableDef(QString::fromLatin1(table))};
+    };
+    EXPECT_NO_THROW(store::verifyOutsideFiles({file("TMeses"), file("TAgentes")}));
+    try {
+        store::verifyOutsideFiles({file("TMeses"), file("TParametros"), file("TAgentes")});
+        ADD_FAILURE() << "a file with a trigger was accepted";
+    } catch (const EngineError& e) {
+        EXPECT_TRUE(e.message().contains("TParametros.DB")) << e.message().toStdString();
+    }
+
+    // A checker that dies, or hangs, on the second file: the second file is named.
+    QTemporaryDir tmp;
+    const QString second = db.path("TAgentes.DB");
+    const struct {
+        const char* what;
+        const char* body;
+        int timeoutMs;
+    } stops[] = {
+        {"crash", "echo \"verificando $3\"; echo \"verificando $5\"; kill -SEGV $$", 120000},
+        {"hang", "echo \"verificando $3\"; echo \"verificando $5\"; exec sleep 30", 300}};
+    for (const auto& stop : stops) {
+        SCOPED_TRACE(stop.what);
+        const QString checker = writeScript(tmp, stop.what, stop.body);
+        try {
+            store::verifyOutsideFiles({file("TMeses"), file("TAgentes")}, checker, stop.timeoutMs);
+            ADD_FAILURE() << "the files were accepted";
+        } catch (const EngineError& e) {
+            EXPECT_TRUE(e.message().contains(QDir::toNativeSeparators(second)))
+                << e.message().toStdString();
+        }
+    }
+}
+
 // A number beyond the range of a double is refused with its text wherever it is typed in,
 // never stored as an infinity.
 TEST(EngineHardening, OverflowingNumbersAreRefusedInEveryInput) {
