@@ -37,8 +37,13 @@ def ratio_row(task, ours, base, limit, extra_ms=None, plus=0.0):
     rows.append((task, ours, base, ratio, budget, "ok" if ok else "MISSED"))
 
 
-ratio_row("start at 250,000 operations", ms("BM_StartAtADecadeOfOperations"),
-          ms("BM_BareOpenOfTheSameFiles"), 1.5, extra_ms=100)
+# The whole start as a process, launch to main window shown with its start-up sequence done,
+# against a process that shows a bare window and opens the same files with the raw key.
+ratio_row("start at 250,000 operations, to the main window", ms("BM_StartToMainWindow"),
+          ms("BM_BareWindowAndOpen"), 1.5, extra_ms=100)
+ratio_row("  the data module's start alone, against the bare open",
+          ms("BM_StartAtADecadeOfOperations"), ms("BM_BareOpenOfTheSameFiles"), 1.5,
+          extra_ms=100)
 
 ratio_row("open the register and scroll to the end (250,000; 5,000 pending)",
           ms("BM_RegisterScrollToEnd"), ms("BM_BarePendingRowids"), 1.5)

@@ -4,7 +4,7 @@
 set -eu
 build=${1:-build-bench}
 here=$(dirname "$0")
-for program in recompute_bench startup_bench register_bench declaration_bench maintenance_bench; do
+for program in recompute_bench startup_bench window_bench register_bench declaration_bench maintenance_bench; do
     echo "== $program"
     "$build/bench/$program" --benchmark_out="$build/$program.json" --benchmark_out_format=json
 done

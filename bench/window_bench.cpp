@@ -61,8 +61,14 @@ int child(int argc, char** argv) {
     std::_Exit(ok ? 0 : 1);
 }
 
+// The start discards what was never accepted: it works on a copy of the decade database.
+const QString& startDirectory() {
+    static const bench::DecadeCopy copy;
+    return copy.dir;
+}
+
 void startChild(benchmark::State& state, const char* mode) {
-    const QString& dir = bench::decadeDatabase();
+    const QString& dir = startDirectory();
     for (auto _ : state) {
         QProcess p;
         p.start(QCoreApplication::applicationFilePath(),
@@ -88,7 +94,7 @@ BENCHMARK(BM_BareWindowAndOpen)->Unit(benchmark::kMillisecond)->Iterations(5)->U
 int main(int argc, char** argv) {
     if (argc == 4 && qstrcmp(argv[1], "child") == 0) return child(argc, argv);
     QCoreApplication app(argc, argv);
-    bench::decadeDatabase(); // built before the clock starts
+    startDirectory(); // built before the clock starts
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
