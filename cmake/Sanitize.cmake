@@ -12,6 +12,11 @@ endif()
 add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
                     -fno-sanitize-recover=all -O1 -g1)
 add_link_options(-fsanitize=address,undefined)
+# Every executable, whatever folder makes it, gets the hook that files UBSan's reports.
+add_library(tramvel_ubsan_report_hook INTERFACE)
+target_sources(tramvel_ubsan_report_hook INTERFACE
+    "$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:${PROJECT_SOURCE_DIR}/tests/sanitize/UbsanReportHook.cpp>")
+link_libraries(tramvel_ubsan_report_hook)
 
 # ctest reads this file before it runs anything, so every test and every program a test starts
 # (tramvel-admin, the checker of outside table files, tramvel itself) inherits the options.
