@@ -5,23 +5,39 @@ PACKAGES := build-essential cmake ninja-build pkg-config git \
 	sqlcipher libssl-dev libzip-dev zlib1g-dev zip unzip python3 \
 	libgtest-dev libgmock-dev googletest libbenchmark-dev \
 	poppler-utils fonts-dejavu-core fonts-dejavu-extra fontconfig xvfb xauth dpkg-dev \
-	qt6-translations-l10n
+	qt6-translations-l10n ccache
 
-.PHONY: deps build run test bench deb screenshots clean
+.PHONY: deps build run test test-fast test-sanitize bench deb screenshots clean
+SANITIZE_DIR ?= $(BUILD_DIR)-sanitize
+# ccache when the machine has it (make deps installs it); read once deps has run.
+LAUNCHER = $(if $(shell command -v ccache),-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
 deps:
 	@scripts/install-deps.sh $(PACKAGES)
 	@scripts/fetch-sqlcipher.sh
 
 build: deps
-	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(LAUNCHER)
 	cmake --build $(BUILD_DIR)
 
 run: build
 	$(BUILD_DIR)/src/app/tramvel
 
-test: build
+# Every test twice: in the normal build, then in the sanitizer build.
+test: test-fast
+	$(MAKE) test-sanitize
+
+# Every test in the normal build only.
+test-fast: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2
+
+# Every test, all labels, with everything built under AddressSanitizer and UBSan: a report in
+# a test or in any program it starts fails.
+test-sanitize: deps
+	cmake -S . -B $(SANITIZE_DIR) -G Ninja -DTRAMVEL_SANITIZE=ON $(LAUNCHER)
+	cmake --build $(SANITIZE_DIR)
+	cd $(SANITIZE_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2; \
+		status=$$?; cd $(CURDIR) && scripts/sanitizer-reports.sh $(SANITIZE_DIR) && exit $$status
 
 # Benchmarks of the performance budget (not part of `make test`).
 bench: deps
@@ -41,4 +57,4 @@ screenshots: deps
 	xvfb-run -a -s "-screen 0 1280x1024x24" $(BUILD_DIR)/docs/tramvel_screenshots docs/imagenes
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)

@@ -224,8 +224,10 @@ struct Buttons : operations::RegisterView {
 } // namespace
 
 TEST(ScratchOperations, RegisterButtonsAndTotalsFollowThePendingRows) {
-    OperationEntry e(kToday);
+    // Declared first, so that it outlives the module: closing the tables still moves the
+    // cursor, and the rules call the view then.
     Buttons buttons;
+    OperationEntry e(kToday);
     e.rules->setRegisterView(&buttons);
     e.dm->TOperaciones_temp->refresh();
     e.dm->TOperaciones_temp->first();

@@ -128,7 +128,10 @@ TEST(CsvImport, AQuarterMillionRowsImportInBoundedMemory) {
     rusage children{};
     ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &children), 0);
     const long peakMegabytes = children.ru_maxrss / 1024;
+#ifndef __SANITIZE_ADDRESS__
+    // Under ASan the peak is mostly its shadow memory and the quarantine of freed blocks.
     EXPECT_LT(peakMegabytes, 100) << peakMegabytes << " MB";
+#endif
     RecordProperty("peak_megabytes", static_cast<int>(peakMegabytes));
 
     auto conn = db.open();
