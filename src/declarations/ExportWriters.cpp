@@ -2,6 +2,7 @@
 
 #include "declarations/PassCode.h"
 #include "declarations/RecordText.h"
+#include "store/FileSync.h"
 
 #include <QDir>
 #include <QSaveFile>
@@ -23,11 +24,13 @@ public:
                                         .arg(QDir::toNativeSeparators(path), file_.errorString()));
     }
     void write(const QByteArray& bytes) override {
+        store::writePoint();
         if (file_.write(bytes) != bytes.size()) fail();
         if (flushEach_ && !file_.flush()) fail();
         if (counter_) *counter_ += bytes.size();
     }
     void commit() override {
+        store::writePoint();
         if (!file_.commit()) fail();
     }
 

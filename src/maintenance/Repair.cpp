@@ -338,6 +338,7 @@ TableRepair repairTable(const QString& databaseDir, const QString& table) {
                                               "tabla quedó como estaba.")
                                    .arg(r.rowsLost));
         store::Database::verifyFile(fresh, def, true);
+        store::writePoint();
         if (std::rename(QFile::encodeName(fresh).constData(),
                         QFile::encodeName(path).constData()) != 0)
             throw ArchiveError(QStringLiteral("no se pudo reemplazar %1.").arg(native(path)));

@@ -9,8 +9,11 @@ namespace store {
 
 namespace {
 
+WritePointHook writePointHook = nullptr;
+
 // A path that cannot be opened has nothing of ours to make durable.
 void syncPath(const QString& path, int flags) {
+    writePoint();
     const int fd = ::open(QFile::encodeName(path).constData(), flags);
     if (fd < 0) return;
     ::fsync(fd);
@@ -18,6 +21,14 @@ void syncPath(const QString& path, int flags) {
 }
 
 } // namespace
+
+void setWritePointHook(WritePointHook hook) {
+    writePointHook = hook;
+}
+
+void writePoint() {
+    if (writePointHook) writePointHook();
+}
 
 void syncFile(const QString& path) {
     syncPath(path, O_RDONLY);

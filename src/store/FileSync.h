@@ -9,4 +9,11 @@ void syncFile(const QString& path);
 // Makes the renames and removals inside a directory durable.
 void syncDirectory(const QString& dir);
 
+// Called before each step that changes a plain file which must survive a crash (a sync, a
+// rename, a write of the export file). Tests set it to stop the program at each such step in
+// turn; the programs never set it, and unset it costs one test of a pointer.
+using WritePointHook = void (*)();
+void setWritePointHook(WritePointHook hook);
+void writePoint();
+
 } // namespace store
