@@ -76,11 +76,12 @@ Connection::Connection(const QString& mainFile, Mode mode) : mainFile_(mainFile)
     const int rc = sqlite3_open_v2(mainFile.toUtf8().constData(), &db_, flags, nullptr);
     if (rc != SQLITE_OK) {
         // What the engine said stays in the log; the user reads why in Spanish.
-        qCWarning(engineLog).noquote() << "código" << rc << lastMessage(db_) << "al abrir" << mainFile;
+        qCWarning(engineLog).noquote()
+            << "código" << rc << lastMessage(db_) << "al abrir" << mainFile;
         sqlite3_close(db_);
         db_ = nullptr;
-        throw EngineError(QStringLiteral("No se puede abrir el archivo %1: %2")
-                              .arg(mainFile, openFailure(rc)));
+        throw EngineError(
+            QStringLiteral("No se puede abrir el archivo %1: %2").arg(mainFile, openFailure(rc)));
     }
     sqlite3_extended_result_codes(db_, 1);
     hardenConnection();
@@ -198,8 +199,10 @@ void Connection::raise(int rc, const QString& context) const {
                               .arg(msg.section(QLatin1Char(':'), 1).trimmed()));
     switch (primary) {
     case SQLITE_NOTADB:
-        throw EngineError(EngineError::NotATable, QStringLiteral(
-            "El archivo no es una tabla de la base de datos o su clave no es la correcta."));
+        throw EngineError(
+            EngineError::NotATable,
+            QStringLiteral(
+                "El archivo no es una tabla de la base de datos o su clave no es la correcta."));
     case SQLITE_CORRUPT:
         throw EngineError(EngineError::Damaged,
                           QStringLiteral("La tabla %1 está dañada: use Reparar Base de Datos.")

@@ -11,6 +11,8 @@
 #include "maintenance/Restore.h"
 #include "maintenance/Update.h"
 #include "operation_register/OperationRegister.h"
+#include "operations/OperationCommit.h"
+#include "operations/PartyRules.h"
 #include "reliability/FaultVfs.h"
 #include "reliability/Harness.h"
 #include "reliability/Tasks.h"
@@ -44,6 +46,8 @@ QString told(const std::function<void()>& action) {
         return QStringLiteral("(abandonada sin aviso)");
     } catch (const std::exception& e) {
         return QStringLiteral("Error inesperado: %1").arg(QString::fromUtf8(e.what()));
+    } catch (...) {
+        return QStringLiteral("(no se completó)");
     }
 }
 
@@ -60,56 +64,73 @@ void expectRefusedWhole(const char* name, const FailTask& task, bool hasPoints =
     }
 }
 
-TEST(FailingDiskAtEveryWrite, CommitOfAnOperationWithParties) {
-    std::unique_ptr<fixtures::PartyEntry> e;
-    FailTask task;
-    task.open = [&] {
-        e.reset();
-        e = std::make_unique<fixtures::PartyEntry>();
-        enterOperationWithTwoParties(*e);
-        // The entry's own posts are not part of the commit.
-        if (e->op().isEditing()) e->op().post();
-        return std::function<QString()>([&] {
-            return told([&] {
-                if (e->accept() != operations::EntryWorkflow::Outcome::Committed) throw 1;
-            });
-        });
+// A data module opened afresh over the files of a test module, as the program opens it;
+// what it tells the user is kept.
+struct OpenModule {
+    explicit OpenModule(fixtures::TestModule& m, const ports::Clock* clock = nullptr)
+        : dm(dialogs, m.tmp.path(), m.config) {
+        if (clock) dm.setClock(*clock);
+    }
+    // The failure, or what the rules told the user, or nothing when all went well.
+    QString told(const std::function<void()>& action) {
+        dialogs = {};
+        const QString failure = reliability::told(action);
+        if (!failure.isEmpty()) return failure;
+        return (dialogs.errors + dialogs.shown).join(u'\n');
+    }
+    AcceptingDialogs dialogs;
+    store::TDModulo dm;
+};
+
+// The module is closed before the files are put back, and opened again over them.
+template <class Action>
+std::function<std::function<QString()>()> eachTimeAfresh(fixtures::TestModule& m,
+                                                         const ports::Clock* clock, Action action) {
+    return [&m, clock, action] {
+        auto module = std::make_shared<OpenModule>(m, clock);
+        return std::function<QString()>(
+            [module, action] { return module->told([&] { action(module->dm); }); });
     };
-    task.state = [&] { return QByteArrayList{tableRows(e->db.dir(), kCommitTables)}; };
+}
+
+TEST(FailingDiskAtEveryWrite, CommitOfAnOperationWithParties) {
+    fixtures::PartyEntry e;
+    enterOperationWithTwoParties(e);
+    e.dm.reset();
+    FailTask task;
+    task.dirs = {e.db.dir()};
+    task.open = eachTimeAfresh(e, nullptr, [](store::TDModulo& dm) {
+        if (!dm.rules<operations::PartyRules>()) openScratchOperation(dm);
+        dm.TOperaciones_temp->first();
+        operations::commitScratchOperation(dm);
+    });
+    task.state = [&] { return QByteArrayList{tableRows(e.db.dir(), kCommitTables)}; };
     expectRefusedWhole("commit", task);
 }
 
 TEST(FailingDiskAtEveryWrite, CreationOfADeclaration) {
-    std::unique_ptr<fixtures::DeclarationModule> m;
+    fixtures::DeclarationModule m(fixtures::pendingOperationRows());
+    m.dm.reset();
     FailTask task;
-    task.open = [&] {
-        m.reset();
-        m = std::make_unique<fixtures::DeclarationModule>(fixtures::pendingOperationRows());
-        return std::function<QString()>([&] {
-            return told([&] {
-                NewPeriod period(*m->dm, 2008, 1);
-                if (!declarations::DeclarationRules::of(*m->dm).newDeclaration(period)) throw 1;
-            });
-        });
-    };
-    task.state = [&] { return QByteArrayList{tableRows(m->db.dir(), kDeclarationTables)}; };
+    task.dirs = {m.db.dir()};
+    task.open = eachTimeAfresh(m, &m.clock, [](store::TDModulo& dm) {
+        NewPeriod period(dm, 2008, 1);
+        if (!declarations::DeclarationRules::of(dm).newDeclaration(period)) throw 1;
+    });
+    task.state = [&] { return QByteArrayList{tableRows(m.db.dir(), kDeclarationTables)}; };
     expectRefusedWhole("declaration", task);
 }
 
 TEST(FailingDiskAtEveryWrite, AnnulmentOfAReceipt) {
-    std::unique_ptr<fixtures::DeclarationModule> m;
+    fixtures::DeclarationModule m(fixtures::pendingOperationRows());
+    m.dm.reset();
     FailTask task;
-    task.open = [&] {
-        m.reset();
-        m = std::make_unique<fixtures::DeclarationModule>(fixtures::pendingOperationRows());
-        return std::function<QString()>([&] {
-            return told([&] {
-                standOnAReceiptInForce(*m->dm);
-                operation_register::annul(*m->dm);
-            });
-        });
-    };
-    task.state = [&] { return QByteArrayList{tableRows(m->db.dir(), {"TOperaciones"})}; };
+    task.dirs = {m.db.dir()};
+    task.open = eachTimeAfresh(m, &m.clock, [](store::TDModulo& dm) {
+        standOnAReceiptInForce(dm);
+        operation_register::annul(dm);
+    });
+    task.state = [&] { return QByteArrayList{tableRows(m.db.dir(), {"TOperaciones"})}; };
     expectRefusedWhole("annulment", task);
 }
 
@@ -165,7 +186,8 @@ TEST(FailingDiskAtEveryWrite, UpdateOfTheIndices) {
             const maintenance::UpdateStatus status = maintenance::runUpdate(
                 *maintenance::findUpdateKind("Ind"), m->db.dir(), dialogs, hooks);
             if (!dialogs.errors.isEmpty()) return dialogs.errors.join(u'\n');
-            return status == maintenance::UpdateStatus::Done ? QString() : dialogs.shown.join(u'\n');
+            return status == maintenance::UpdateStatus::Done ? QString()
+                                                             : dialogs.shown.join(u'\n');
         });
     };
     task.state = [&] {

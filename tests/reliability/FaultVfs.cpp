@@ -61,9 +61,11 @@ int fileTruncate(sqlite3_file* f, sqlite3_int64 size) {
     if (reach(true)) return SQLITE_IOERR_TRUNCATE;
     return inner(f)->pMethods->xTruncate(inner(f), size);
 }
-int fileSync(sqlite3_file* f, int flags) {
+// Syncs stop at the kernel's cache: a killed process loses nothing the kernel holds, and the
+// loops need not wait for the disk at every point.
+int fileSync(sqlite3_file*, int) {
     if (reach(true)) return SQLITE_IOERR_FSYNC;
-    return inner(f)->pMethods->xSync(inner(f), flags);
+    return SQLITE_OK;
 }
 int fileSize(sqlite3_file* f, sqlite3_int64* size) {
     return inner(f)->pMethods->xFileSize(inner(f), size);
@@ -106,10 +108,25 @@ int fileUnfetch(sqlite3_file* f, sqlite3_int64 offset, void* p) {
 }
 
 const sqlite3_io_methods fileMethods = {
-    3,           fileClose,        fileRead,     fileWrite,           fileTruncate,
-    fileSync,    fileSize,         fileLock,     fileUnlock,          fileCheckReservedLock,
-    fileControl, fileSectorSize,   fileDeviceCharacteristics,         fileShmMap,
-    fileShmLock, fileShmBarrier,   fileShmUnmap, fileFetch,           fileUnfetch,
+    3,
+    fileClose,
+    fileRead,
+    fileWrite,
+    fileTruncate,
+    fileSync,
+    fileSize,
+    fileLock,
+    fileUnlock,
+    fileCheckReservedLock,
+    fileControl,
+    fileSectorSize,
+    fileDeviceCharacteristics,
+    fileShmMap,
+    fileShmLock,
+    fileShmBarrier,
+    fileShmUnmap,
+    fileFetch,
+    fileUnfetch,
 };
 
 int vfsOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags) {
@@ -121,9 +138,9 @@ int vfsOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int
     if (file->real->pMethods) file->base.pMethods = &fileMethods;
     return rc;
 }
-int vfsDelete(sqlite3_vfs*, const char* name, int syncDir) {
+int vfsDelete(sqlite3_vfs*, const char* name, int) {
     if (reach(true)) return SQLITE_IOERR_DELETE;
-    return real->xDelete(real, name, syncDir);
+    return real->xDelete(real, name, 0);
 }
 int vfsAccess(sqlite3_vfs*, const char* name, int flags, int* out) {
     return real->xAccess(real, name, flags, out);

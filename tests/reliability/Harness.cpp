@@ -27,9 +27,9 @@ QByteArray tableRows(const QString& databaseDir, const QStringList& tables) {
     QByteArray out;
     for (const QString& table : tables) {
         const store::TableDef& def = store::tableDef(table);
-        store::Statement rows(db.connection(def.group),
-                              QStringLiteral("SELECT * FROM %1 ORDER BY rowid")
-                                  .arg(db.qualifiedName(def)));
+        store::Statement rows(
+            db.connection(def.group),
+            QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(db.qualifiedName(def)));
         out += table.toUtf8() + ":\n";
         while (rows.step()) {
             QStringList cells;
@@ -90,6 +90,24 @@ void copyTree(const QString& from, const QString& to) {
 
 namespace {
 
+// Copies of folders, put back as they were whenever asked.
+class Snapshot {
+public:
+    explicit Snapshot(const QStringList& dirs) : dirs_(dirs) {
+        for (int i = 0; i < dirs_.size(); ++i)
+            copyTree(dirs_[i], copyOf(i));
+    }
+    void putBack() const {
+        for (int i = 0; i < dirs_.size(); ++i)
+            copyTree(copyOf(i), dirs_[i]);
+    }
+
+private:
+    QString copyOf(int i) const { return QDir(saved_.path()).filePath(QString::number(i)); }
+    QStringList dirs_;
+    QTemporaryDir saved_;
+};
+
 struct ChildEnd {
     bool killed = false;
     std::int64_t points = 0;
@@ -129,16 +147,8 @@ ChildEnd runChild(const KillTask& task, faults::Mode mode, std::int64_t n) {
 
 KillReport killAtEveryWrite(const char* name, const KillTask& task) {
     KillReport report;
-    QTemporaryDir saved;
-    std::vector<QString> copies;
-    for (int i = 0; i < task.dirs.size(); ++i) {
-        copies.push_back(QDir(saved.path()).filePath(QString::number(i)));
-        copyTree(task.dirs[i], copies.back());
-    }
-    const auto putBack = [&] {
-        for (int i = 0; i < task.dirs.size(); ++i)
-            copyTree(copies[static_cast<std::size_t>(i)], task.dirs[i]);
-    };
+    const Snapshot snapshot(task.dirs);
+    const auto putBack = [&] { snapshot.putBack(); };
     const QByteArrayList before = task.state();
 
     const ChildEnd whole = runChild(task, faults::Mode::Count, 0);
@@ -160,7 +170,8 @@ KillReport killAtEveryWrite(const char* name, const KillTask& task) {
         const QStringList unsound = unsoundTables(task.databaseDir);
         if (!unsound.isEmpty()) {
             ++report.unsound;
-            report.faults << QStringLiteral("punto %1: %2").arg(n).arg(unsound.join(QStringLiteral("; ")));
+            report.faults
+                << QStringLiteral("punto %1: %2").arg(n).arg(unsound.join(QStringLiteral("; ")));
             continue;
         }
         const QByteArrayList found = task.state();
@@ -215,16 +226,8 @@ QByteArrayList readState(const FailTask& task) {
 FailReport failAtEveryWrite(const char* name, const FailTask& task, int fault) {
     FailReport report;
     const faults::Installed layer;
-    QTemporaryDir saved;
-    std::vector<QString> copies;
-    for (int i = 0; i < task.dirs.size(); ++i) {
-        copies.push_back(QDir(saved.path()).filePath(QString::number(i)));
-        copyTree(task.dirs[i], copies.back());
-    }
-    const auto putBack = [&] {
-        for (int i = 0; i < task.dirs.size(); ++i)
-            copyTree(copies[static_cast<std::size_t>(i)], task.dirs[i]);
-    };
+    const Snapshot snapshot(task.dirs);
+    const auto putBack = [&] { snapshot.putBack(); };
     QByteArrayList before;
     {
         const std::function<QString()> run = task.open();
@@ -276,8 +279,8 @@ FailReport failAtEveryWrite(const char* name, const FailTask& task, int fault) {
     }
     putBack();
     std::cout << "[fail] " << name << ": " << report.points << " fault points tried, "
-              << report.refused << " refused, " << report.absorbed << " absorbed, "
-              << report.silent << " silent, " << report.changed << " changed, " << report.english
+              << report.refused << " refused, " << report.absorbed << " absorbed, " << report.silent
+              << " silent, " << report.changed << " changed, " << report.english
               << " not in Spanish, " << report.stuck << " stuck" << std::endl;
     ::testing::Test::RecordProperty(std::string(name) + "_fault_points", report.points);
     ::testing::Test::RecordProperty(std::string(name) + "_silent_or_changed",

@@ -31,7 +31,9 @@ struct AcceptingDialogs : ports::Dialogs {
     }
     void error(const QString& text) override { errors << text; }
     void beep() override {}
-    void notice(ports::Notice which) override { shown << QString::fromUtf8(ports::noticeName(which)); }
+    void notice(ports::Notice which) override {
+        shown << QString::fromUtf8(ports::noticeName(which));
+    }
     bool confirm(ports::Confirmation) override { return true; }
     QStringList shown, errors;
 };

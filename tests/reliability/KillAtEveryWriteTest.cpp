@@ -36,57 +36,52 @@ void expectWhole(const char* name, const KillTask& task) {
     EXPECT_TRUE(r.faults.isEmpty()) << r.faults.join(u'\n').toStdString();
 }
 
+// A task on a data module that the child opens over the files of `m`: `prepare` stands it
+// where the screen leaves it, then the work that is killed runs.
+template <class Prepare, class Work>
+KillTask onModule(fixtures::TestModule& m, const ports::Clock* clock, const QStringList& tables,
+                  Prepare prepare, Work work) {
+    KillTask task;
+    task.dirs = {m.db.dir()};
+    task.databaseDir = m.db.dir();
+    task.run = [&m, clock, prepare, work](const std::function<void()>& arm) {
+        AcceptingDialogs dialogs;
+        store::TDModulo dm(dialogs, m.tmp.path(), m.config);
+        if (clock) dm.setClock(*clock);
+        prepare(dm);
+        arm();
+        work(dm);
+    };
+    task.state = [&m, tables] { return QByteArrayList{tableRows(m.db.dir(), tables)}; };
+    return task;
+}
+
 TEST(KillAtEveryWrite, CommitOfAnOperationWithParties) {
     fixtures::PartyEntry e;
     enterOperationWithTwoParties(e);
     e.dm.reset();
-    KillTask task;
-    task.dirs = {e.db.dir()};
-    task.databaseDir = e.db.dir();
-    task.run = [&](const std::function<void()>& arm) {
-        AcceptingDialogs dialogs;
-        store::TDModulo dm(dialogs, e.tmp.path(), e.config);
-        openScratchOperation(dm);
-        arm();
-        operations::commitScratchOperation(dm);
-    };
-    task.state = [&] { return QByteArrayList{tableRows(e.db.dir(), kCommitTables)}; };
-    expectWhole("commit", task);
+    expectWhole("commit",
+                onModule(e, nullptr, kCommitTables, openScratchOperation,
+                         [](store::TDModulo& dm) { operations::commitScratchOperation(dm); }));
 }
 
 TEST(KillAtEveryWrite, CreationOfADeclaration) {
     fixtures::DeclarationModule m(fixtures::pendingOperationRows());
     m.dm.reset();
-    KillTask task;
-    task.dirs = {m.db.dir()};
-    task.databaseDir = m.db.dir();
-    task.run = [&](const std::function<void()>& arm) {
-        AcceptingDialogs dialogs;
-        store::TDModulo dm(dialogs, m.tmp.path(), m.config);
-        dm.setClock(m.clock);
-        NewPeriod period(dm, 2008, 1);
-        arm();
-        if (!declarations::DeclarationRules::of(dm).newDeclaration(period)) throw 1;
-    };
-    task.state = [&] { return QByteArrayList{tableRows(m.db.dir(), kDeclarationTables)}; };
-    expectWhole("declaration", task);
+    expectWhole("declaration",
+                onModule(
+                    m, &m.clock, kDeclarationTables, [](store::TDModulo&) {},
+                    [](store::TDModulo& dm) {
+                        NewPeriod period(dm, 2008, 1);
+                        if (!declarations::DeclarationRules::of(dm).newDeclaration(period)) throw 1;
+                    }));
 }
 
 TEST(KillAtEveryWrite, AnnulmentOfAReceipt) {
     fixtures::DeclarationModule m(fixtures::pendingOperationRows());
     m.dm.reset();
-    KillTask task;
-    task.dirs = {m.db.dir()};
-    task.databaseDir = m.db.dir();
-    task.run = [&](const std::function<void()>& arm) {
-        AcceptingDialogs dialogs;
-        store::TDModulo dm(dialogs, m.tmp.path(), m.config);
-        standOnAReceiptInForce(dm);
-        arm();
-        operation_register::annul(dm);
-    };
-    task.state = [&] { return QByteArrayList{tableRows(m.db.dir(), {"TOperaciones"})}; };
-    expectWhole("annulment", task);
+    expectWhole("annulment", onModule(m, &m.clock, {"TOperaciones"}, standOnAReceiptInForce,
+                                      operation_register::annul));
 }
 
 TEST(KillAtEveryWrite, ImportOfACsvFile) {

@@ -53,9 +53,8 @@ void standOnAReceiptInForce(store::TDModulo& dm) {
 }
 
 const QByteArray kMoreWithheldParties =
-    fixtures::kWithheldParties +
-    "4,LOPEZ MARIA,D,23456789,LAPRIDA 8,5400,CAPITAL,SAN JUAN ,S\n"
-    "5,ACME SA,C,30500010912,ESPAÑA 300,5400,RAWSON,SAN JUAN ,N\n";
+    fixtures::kWithheldParties + "4,LOPEZ MARIA,D,23456789,LAPRIDA 8,5400,CAPITAL,SAN JUAN ,S\n"
+                                 "5,ACME SA,C,30500010912,ESPAÑA 300,5400,RAWSON,SAN JUAN ,N\n";
 
 QString archiveOfAnotherDatabase(const QString& folder) {
     fixtures::TestDatabase other;
