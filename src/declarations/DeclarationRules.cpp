@@ -28,6 +28,9 @@ struct RefreshOnFailure {
         if (committed) return;
         for (store::Table* t : tables)
             try {
+                // A row whose post failed is dropped: left in insert, the next action would
+                // post it outside the unit of work.
+                t->cancel();
                 t->refresh();
             } catch (...) { // the original failure is the one to report
             }

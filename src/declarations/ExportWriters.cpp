@@ -3,6 +3,7 @@
 
 #include "declarations/PassCode.h"
 #include "declarations/RecordText.h"
+#include "store/FileSync.h"
 
 #include <cerrno>
 
@@ -31,6 +32,7 @@ public:
         }
     }
     void write(const QByteArray& bytes) override {
+        store::writePoint();
         if (file_.write(bytes) != bytes.size()) fail();
         if (flushEach_ && !file_.flush()) fail();
         if (counter_) *counter_ += bytes.size();
@@ -38,6 +40,7 @@ public:
     // The bytes still in the buffer are written here; a disk that fills up now must stop the
     // commit, which would otherwise rename the short file into place.
     void commit() override {
+        store::writePoint();
         if (!file_.flush() || !file_.commit()) fail();
     }
 

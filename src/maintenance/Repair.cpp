@@ -396,6 +396,7 @@ TableRepair repairTable(const QString& databaseDir, const QString& table) {
         // structure is checked again: reading every page back right after writing it would
         // read the system's cache, not the disk, and prove nothing more.
         store::Database::verifyFile(fresh, def, false);
+        store::writePoint();
         if (std::rename(QFile::encodeName(fresh).constData(),
                         QFile::encodeName(path).constData()) != 0)
             throw ArchiveError(QStringLiteral("no se pudo reemplazar %1.").arg(native(path)));

@@ -30,6 +30,22 @@ QString lastMessage(sqlite3* db) {
 
 constexpr const char* kDetailMarker = "TRAMVEL_DETAIL_RECORDS_EXIST";
 
+QString openFailure(int rc) {
+    switch (rc & 0xff) {
+    case SQLITE_CANTOPEN:
+        return QStringLiteral("verifique que exista y que se pueda leer y escribir.");
+    case SQLITE_NOMEM:
+        return QStringLiteral("no hay memoria suficiente.");
+    case SQLITE_IOERR:
+        return QStringLiteral("el disco no responde; verifíquelo y vuelva a intentarlo.");
+    case SQLITE_PERM:
+    case SQLITE_READONLY:
+        return QStringLiteral("no se tiene permiso para usarlo.");
+    default:
+        return QStringLiteral("error del motor de tablas (código %1).").arg(rc);
+    }
+}
+
 } // namespace
 
 QString quoteIdentifier(const QString& name) {
@@ -59,10 +75,13 @@ Connection::Connection(const QString& mainFile, Mode mode) : mainFile_(mainFile)
     }
     const int rc = sqlite3_open_v2(mainFile.toUtf8().constData(), &db_, flags, nullptr);
     if (rc != SQLITE_OK) {
-        const QString msg = lastMessage(db_);
+        // What the engine said stays in the log; the user reads why in Spanish.
+        qCWarning(engineLog).noquote()
+            << "código" << rc << lastMessage(db_) << "al abrir" << mainFile;
         sqlite3_close(db_);
         db_ = nullptr;
-        throw EngineError(QStringLiteral("No se puede abrir el archivo %1: %2").arg(mainFile, msg));
+        throw EngineError(
+            QStringLiteral("No se puede abrir el archivo %1: %2").arg(mainFile, openFailure(rc)));
     }
     sqlite3_extended_result_codes(db_, 1);
     hardenConnection();
@@ -184,8 +203,10 @@ void Connection::raise(int rc, const QString& context) const {
                               .arg(msg.section(QLatin1Char(':'), 1).trimmed()));
     switch (primary) {
     case SQLITE_NOTADB:
-        throw EngineError(QStringLiteral(
-            "El archivo no es una tabla de la base de datos o su clave no es la correcta."));
+        throw EngineError(
+            EngineError::NotATable,
+            QStringLiteral(
+                "El archivo no es una tabla de la base de datos o su clave no es la correcta."));
     case SQLITE_CORRUPT:
         throw EngineError(EngineError::Damaged,
                           QStringLiteral("La tabla %1 está dañada: use Reparar Base de Datos.")

@@ -16,14 +16,18 @@ QString fileError(const QString& path, const QString& why) {
 }
 
 // Why a file that cannot be read as a table is refused: a schema the engine cannot even
-// parse is as foreign as one that differs; anything else means another key or no table file.
+// parse is as foreign as one that differs; another key or no table file is said so; a disk
+// that fails is told as such, not blamed on the file.
 EngineError unreadable(const EngineError& e, const TableDef& def, const QString& path) {
     if (e.code() == EngineError::Damaged)
         return EngineError(fileError(
             path,
             QStringLiteral("su estructura no es la de la tabla %1 o está dañada.").arg(def.name)));
-    return EngineError(fileError(
-        path, QStringLiteral("no es una tabla de la base de datos o su clave no es la correcta.")));
+    if (e.code() == EngineError::NotATable)
+        return EngineError(fileError(
+            path,
+            QStringLiteral("no es una tabla de la base de datos o su clave no es la correcta.")));
+    return EngineError(fileError(path, e.message()));
 }
 
 // Checks that the attached file holds exactly the catalogue's table with its indexes.

@@ -19,6 +19,8 @@ public:
     static constexpr int DetailRecordsExist = 9734;
     // A table file whose pages the engine cannot read.
     static constexpr int Damaged = 8961;
+    // A file that is no table file, or one written with another key.
+    static constexpr int NotATable = 12035;
 
     EngineError(int code, const QString& message)
         : std::runtime_error(message.toStdString()), code_(code), message_(message) {}

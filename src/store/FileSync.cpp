@@ -12,8 +12,11 @@ namespace store {
 
 namespace {
 
+WritePointHook writePointHook = nullptr;
+
 // A path that cannot be opened has nothing of ours to make durable.
 void syncPath(const QString& path, int flags) {
+    writePoint();
     const int fd = ::open(QFile::encodeName(path).constData(), flags);
     if (fd < 0) return;
     ::fsync(fd);
@@ -21,6 +24,14 @@ void syncPath(const QString& path, int flags) {
 }
 
 } // namespace
+
+void setWritePointHook(WritePointHook hook) {
+    writePointHook = hook;
+}
+
+void writePoint() {
+    if (writePointHook) writePointHook();
+}
 
 void syncFile(const QString& path) {
     syncPath(path, O_RDONLY);

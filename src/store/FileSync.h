@@ -17,4 +17,11 @@ QString systemErrorText(int error);
 // The same for a Qt file whose last operation failed, with the error number it left.
 QString fileErrorText(const QFileDevice& file, int error);
 
+// Called before each step that changes a plain file which must survive a crash (a sync, a
+// rename, a write of the export file). Tests set it to stop the program at each such step in
+// turn; the programs never set it, and unset it costs one test of a pointer.
+using WritePointHook = void (*)();
+void setWritePointHook(WritePointHook hook);
+void writePoint();
+
 } // namespace store
