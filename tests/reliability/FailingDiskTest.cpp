@@ -51,14 +51,17 @@ QString told(const std::function<void()>& action) {
     }
 }
 
-void expectRefusedWhole(const char* name, const FailTask& task, bool hasPoints = true) {
+// `retries`: the task builds its result again after a failed first attempt, so a single fault
+// may be absorbed rather than refused; it must still end whole or refused.
+void expectRefusedWhole(const char* name, const FailTask& task, bool hasPoints = true,
+                        bool retries = false) {
     for (const Fault fault : {Fault::IoError, Fault::DiskFull}) {
         const std::string label = std::string(name) + (fault == Fault::DiskFull ? "-full" : "-io");
         SCOPED_TRACE(label);
         const FailReport r = failAtEveryWrite(label.c_str(), task, static_cast<int>(fault));
         if (hasPoints) {
             EXPECT_GT(r.points, 0);
-            EXPECT_GT(r.refused, 0);
+            EXPECT_GT(retries ? r.refused + r.absorbed : r.refused, 0);
         }
         EXPECT_TRUE(r.faults.isEmpty()) << r.faults.join(u'\n').toStdString();
     }
@@ -165,7 +168,7 @@ TEST(FailingDiskAtEveryWrite, RebuildOfATableByTheRepair) {
         });
     };
     task.state = [&] { return QByteArrayList{tableRows(db.dir(), {"TRetenidos"})}; };
-    expectRefusedWhole("repair", task);
+    expectRefusedWhole("repair", task, true, true);
 }
 
 // The update closes the data module, swaps the files and opens it again.

@@ -1,5 +1,6 @@
 #include "reliability/Harness.h"
 
+#include "fixtures/Sanitizer.h"
 #include "reliability/FaultVfs.h"
 #include "store/Catalog.h"
 #include "store/Connection.h"
@@ -90,6 +91,12 @@ void copyTree(const QString& from, const QString& to) {
 
 namespace {
 
+// The sanitizer build tries a share of the points (every kSanitizerShare-th); the normal build
+// tries them all.
+int triedOf(int points) {
+    return (points + fixtures::kSanitizerShare - 1) / fixtures::kSanitizerShare;
+}
+
 // Copies of folders, put back as they were whenever asked.
 class Snapshot {
 public:
@@ -160,7 +167,7 @@ KillReport killAtEveryWrite(const char* name, const KillTask& task) {
     }
     EXPECT_TRUE(unsoundTables(task.databaseDir).isEmpty());
 
-    for (int n = 1; n <= report.points; ++n) {
+    for (int n = 1; n <= report.points; n += fixtures::kSanitizerShare) {
         putBack();
         const ChildEnd end = runChild(task, faults::Mode::Kill, n);
         if (!end.killed) {
@@ -189,9 +196,10 @@ KillReport killAtEveryWrite(const char* name, const KillTask& task) {
     }
     putBack();
 
-    std::cout << "[kill] " << name << ": " << report.points << " kill points tried, "
-              << report.mixed << " mixed states, " << report.unsound << " unsound files, "
-              << report.oldState << " left the old state" << std::endl;
+    std::cout << "[kill] " << name << ": " << report.points << " kill points, "
+              << triedOf(report.points) << " tried, " << report.mixed << " mixed states, "
+              << report.unsound << " unsound files, " << report.oldState << " left the old state"
+              << std::endl;
     ::testing::Test::RecordProperty(std::string(name) + "_kill_points", report.points);
     ::testing::Test::RecordProperty(std::string(name) + "_mixed_states", report.mixed);
     return report;
@@ -245,7 +253,7 @@ FailReport failAtEveryWrite(const char* name, const FailTask& task, int fault) {
     const auto fail = [&](int n, const QString& what) {
         report.faults << QStringLiteral("punto %1: %2").arg(n).arg(what);
     };
-    for (int n = 1; n <= report.points; ++n) {
+    for (int n = 1; n <= report.points; n += fixtures::kSanitizerShare) {
         putBack();
         const std::function<QString()> run = task.open();
         faults::arm(faults::Mode::Fail, n, static_cast<faults::Fault>(fault));
@@ -278,10 +286,11 @@ FailReport failAtEveryWrite(const char* name, const FailTask& task, int fault) {
         }
     }
     putBack();
-    std::cout << "[fail] " << name << ": " << report.points << " fault points tried, "
-              << report.refused << " refused, " << report.absorbed << " absorbed, " << report.silent
-              << " silent, " << report.changed << " changed, " << report.english
-              << " not in Spanish, " << report.stuck << " stuck" << std::endl;
+    std::cout << "[fail] " << name << ": " << report.points << " fault points, "
+              << triedOf(report.points) << " tried, " << report.refused << " refused, "
+              << report.absorbed << " absorbed, " << report.silent << " silent, " << report.changed
+              << " changed, " << report.english << " not in Spanish, " << report.stuck << " stuck"
+              << std::endl;
     ::testing::Test::RecordProperty(std::string(name) + "_fault_points", report.points);
     ::testing::Test::RecordProperty(std::string(name) + "_silent_or_changed",
                                     report.silent + report.changed);

@@ -181,7 +181,7 @@ TEST(HostileFiles, RestoreArchivesAreRefusedWithNothingChangedOrRestoredWhole) {
         const std::vector<QByteArray> tokens = {"PK\x03\x04", "PK\x01\x02", "PK\x05\x06",
                                                 "\xFF\xFF\xFF\xFF", QByteArray(4, '\0')};
         Mutator m(1213);
-        for (int i = 0; i < 70; ++i) {
+        for (int i = 0; i < hostile::rounds(70); ++i) {
             trial.begin(i);
             QByteArray input;
             // The first input is sure to hold one name twice; the others are drawn.
@@ -319,7 +319,7 @@ TEST(HostileFiles, TableFilesFromOutsideAreRefusedOrSoundForUpdateAndRepair) {
                                   {"TParametros", "Par"},
                                   {"TMeses", nullptr}};
         Mutator m(2612);
-        for (int i = 0; i < 40; ++i) {
+        for (int i = 0; i < hostile::rounds(40); ++i) {
             trial.begin(i);
             const Target& target = targets[m.below(4)];
             const store::TableDef& def = store::tableDef(target.table);

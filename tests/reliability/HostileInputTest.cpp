@@ -117,7 +117,7 @@ TEST(HostileInput, CsvImportsRefuseWithTheLineOrImportEveryRowAsWritten) {
         const auto db = files.open();
 
         Mutator mutator(20261213);
-        for (int i = 0; i < 800; ++i) {
+        for (int i = 0; i < hostile::rounds(800); ++i) {
             trial.begin(i);
             const auto& [table, seed] = seeds[mutator.below(static_cast<int>(seeds.size()))];
             const store::TableDef& def = store::tableDef(table);
@@ -303,7 +303,7 @@ TEST(HostileInput, FilterTextsAreRefusedOrBecomeSqlWithEveryLiteralBound) {
               SQLITE_OK);
     Mutator mutator(7);
     int tried = 0, taken = 0;
-    for (int i = 0; i < 20000; ++i, ++tried) {
+    for (int i = 0; i < hostile::rounds(20000); ++i, ++tried) {
         const QByteArray input =
             mutator.mutate(seeds[mutator.below(static_cast<int>(seeds.size()))], tokens, seeds);
         const QString text = QString::fromUtf8(input);
@@ -426,7 +426,7 @@ TEST(HostileInput, AmountsInFiguresAndWordsReadBackAsTheAmount) {
     Mutator m(42);
     static const QRegularExpression monto(QStringLiteral("^(.*) con (-?[0-9]+)/100\\.$"));
     int tried = 0;
-    for (int i = 0; i < 40000; ++i, ++tried) {
+    for (int i = 0; i < hostile::rounds(40000); ++i, ++tried) {
         const double amount = randomAmount(m);
         SCOPED_TRACE(QString::number(amount, 'g', 17).toStdString());
         const QString figures = reports::Importe_a_Texto(amount);
@@ -507,7 +507,7 @@ TEST(HostileInput, ExportFilesAreReadBackOrRefusedNamingFileAndLine) {
     const auto result = hostile::runIsolated(60, [&](Trial& trial) {
         const QTemporaryDir dir;
         Mutator mutator(2007);
-        for (int i = 0; i < 1500; ++i) {
+        for (int i = 0; i < hostile::rounds(1500); ++i) {
             trial.begin(i);
             QByteArray input;
             if (mutator.chance(30)) { // whole lines moved, repeated or dropped

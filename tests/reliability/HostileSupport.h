@@ -4,6 +4,8 @@
 // of many inputs in a forked child that reports a crash or a hang as a failure naming the
 // input, and the checks every refusal must pass.
 
+#include "fixtures/Sanitizer.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -14,6 +16,8 @@
 #include <vector>
 
 namespace hostile {
+
+using fixtures::rounds;
 
 // Spoils valid samples the way broken tools and disks do: bytes flipped, inserted, deleted
 // and duplicated, the text cut short, pieces of other samples spliced in, and words that

@@ -1,6 +1,7 @@
 // The import takes only what the program itself would write, and a file of any length in
 // bounded memory.
 #include "fixtures/AdminRun.h"
+#include "fixtures/Sanitizer.h"
 #include "fixtures/TestDatabase.h"
 #include "store/Catalog.h"
 #include "store/CsvTable.h"
@@ -105,6 +106,8 @@ TEST(CsvImport, TheFlagsOfEveryTableAcceptOnlySOrN) {
 // A child process imports a quarter of a million operations; its peak memory is what the
 // system reports for the children this test waited for.
 TEST(CsvImport, AQuarterMillionRowsImportInBoundedMemory) {
+    // The sanitizer build, which does not weigh the memory, imports a share of the rows.
+    const int rows = fixtures::rounds(250000);
     QTemporaryDir tmp;
     const QString csvPath = QDir(tmp.path()).filePath("operaciones.csv");
     {
@@ -112,7 +115,7 @@ TEST(CsvImport, AQuarterMillionRowsImportInBoundedMemory) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("Operacion_id,Agente_id,Numero_comprobante,Codigo_actividad,Fecha_operacion,"
                 "Base_imponible,Impuesto_sellos,Acepto,Anulado,Desc_actividad\n");
-        for (int i = 1; i <= 250000; ++i)
+        for (int i = 1; i <= rows; ++i)
             f.write(QStringLiteral("%1,1,%1,0000001,15/03/2024,%2.50,%3.75,S,N,"
                                    "\"TRANSFERENCIA DE DOMINIO, AUTOMOTOR USADO\"\n")
                         .arg(i)
@@ -138,6 +141,6 @@ TEST(CsvImport, AQuarterMillionRowsImportInBoundedMemory) {
     store::Query count(*conn, "select count(*) as n, max(Numero_comprobante) as last "
                               "from TOperaciones");
     count.open();
-    EXPECT_EQ(count.value("n").asInt(), 250000);
-    EXPECT_EQ(count.value("last").asInt(), 250000);
+    EXPECT_EQ(count.value("n").asInt(), rows);
+    EXPECT_EQ(count.value("last").asInt(), rows);
 }
