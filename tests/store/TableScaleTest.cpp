@@ -48,19 +48,22 @@ struct Costs {
     std::uint64_t appendLast, appendMiddle, editInPlace, editMoving, remove, bookmark;
 };
 
+// Posts a new operation of agent 1 with that number.
+void postOperation(Table& t, int number) {
+    t.append();
+    t.setValues({{"Agente_id", 1},
+                 {"Numero_comprobante", number},
+                 {"Codigo_actividad", "0000001"},
+                 {"Tipo_automotor", "AU"}});
+    t.post();
+}
+
 Costs measure(int count) {
     fixtures::TestDatabase db;
     auto conn = operationsDatabase(db, count);
     Table t(*conn, store::tableDef("TOperaciones"));
     t.open();
-    const auto post = [&](int number) {
-        t.append();
-        t.setValues({{"Agente_id", 1},
-                     {"Numero_comprobante", number},
-                     {"Codigo_actividad", "0000001"},
-                     {"Tipo_automotor", "AU"}});
-        t.post();
-    };
+    const auto post = [&](int number) { postOperation(t, number); };
     Costs c{};
     c.appendLast = rowsRead([&] { post(2 * count + 2); });
     EXPECT_EQ(t.recNo(), count + 1);
@@ -230,14 +233,6 @@ TEST(TableScale, AQueryReadsItsRowsAsTheCursorReachesThem) {
 TEST(TableScale, AViewNeverBrowsedReadsOnlyItsFirstRow) {
     fixtures::TestDatabase db;
     auto conn = operationsDatabase(db, 1000); // numbers 2, 4, ..., 2000
-    const auto post = [](Table& t, int number) {
-        t.append();
-        t.setValues({{"Agente_id", 1},
-                     {"Numero_comprobante", number},
-                     {"Codigo_actividad", "0000001"},
-                     {"Tipo_automotor", "AU"}});
-        t.post();
-    };
     const auto opened = [&] {
         auto t = std::make_unique<Table>(*conn, store::tableDef("TOperaciones"));
         EXPECT_EQ(rowsRead([&] { t->open(); }), 0u);
@@ -257,9 +252,9 @@ TEST(TableScale, AViewNeverBrowsedReadsOnlyItsFirstRow) {
         int recNo;
     };
     const std::vector<Case> cases = {
-        {"posted last", [&](Table& t) { post(t, 2002); }, 2002, 1001},
-        {"posted first", [&](Table& t) { post(t, 1); }, 1, 1},
-        {"posted between", [&](Table& t) { post(t, 1001); }, 1001, 502},
+        {"posted last", [](Table& t) { postOperation(t, 2002); }, 2002, 1001},
+        {"posted first", [](Table& t) { postOperation(t, 1); }, 1, 1},
+        {"posted between", [](Table& t) { postOperation(t, 1001); }, 1001, 502},
         {"found",
          [](Table& t) {
              ASSERT_TRUE(t.findKey({Value(1), Value(1000)}));
