@@ -147,7 +147,7 @@ TEST(FailingDiskAtEveryWrite, ImportOfACsvFile) {
         opened->open();
         return std::function<QString()>([&db, opened] {
             return told([&] {
-                store::importCsv(*opened, store::tableDef("TRetenidos"), kMoreWithheldParties);
+                store::importCsv(*opened, store::tableDef("TRetenidos"), moreWithheldParties());
             });
         });
     };

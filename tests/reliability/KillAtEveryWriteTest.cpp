@@ -94,7 +94,7 @@ TEST(KillAtEveryWrite, ImportOfACsvFile) {
         store::Database opened(db.dir(), store::Database::Checks::Off);
         opened.open();
         arm();
-        store::importCsv(opened, store::tableDef("TRetenidos"), kMoreWithheldParties);
+        store::importCsv(opened, store::tableDef("TRetenidos"), moreWithheldParties());
     };
     task.state = [&] { return QByteArrayList{tableRows(db.dir(), {"TRetenidos"})}; };
     expectWhole("import", task);

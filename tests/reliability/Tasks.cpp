@@ -52,13 +52,16 @@ void standOnAReceiptInForce(store::TDModulo& dm) {
     dm.TOperaciones->first();
 }
 
-const QByteArray kMoreWithheldParties =
-    fixtures::kWithheldParties + "4,LOPEZ MARIA,D,23456789,LAPRIDA 8,5400,CAPITAL,SAN JUAN ,S\n"
-                                 "5,ACME SA,C,30500010912,ESPAÑA 300,5400,RAWSON,SAN JUAN ,N\n";
+// Built on first use: a global made from another file's global may be made before it.
+QByteArray moreWithheldParties() {
+    return fixtures::kWithheldParties +
+           "4,LOPEZ MARIA,D,23456789,LAPRIDA 8,5400,CAPITAL,SAN JUAN ,S\n"
+           "5,ACME SA,C,30500010912,ESPAÑA 300,5400,RAWSON,SAN JUAN ,N\n";
+}
 
 QString archiveOfAnotherDatabase(const QString& folder) {
     fixtures::TestDatabase other;
-    other.load("TRetenidos", kMoreWithheldParties);
+    other.load("TRetenidos", moreWithheldParties());
     other.load("TMeses", "Nro_mes,Mes\n1,Enero\n2,Febrero\n");
     const QString archive = QDir(folder).filePath(QStringLiteral("otra.zip"));
     maintenance::writeVerifiedArchive(other.dir(), archive);

@@ -42,7 +42,7 @@ struct NewPeriod : declarations::DeclarationScreens {
 void standOnAReceiptInForce(store::TDModulo& dm);
 
 // The three withheld parties of the fixtures and two more.
-extern const QByteArray kMoreWithheldParties;
+QByteArray moreWithheldParties();
 
 // An archive of a database that differs from the fixtures' in every agent table.
 QString archiveOfAnotherDatabase(const QString& folder);
