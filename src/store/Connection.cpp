@@ -8,6 +8,7 @@
 #include <QLoggingCategory>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -135,7 +136,10 @@ void Connection::exec(const QString& sql) {
 }
 
 void Connection::enlargeCacheForCheck() {
-    exec(QStringLiteral("PRAGMA cache_size = -65536")); // KiB
+    // The whole file when it fits in 256 MiB, so each page is read and decrypted once.
+    const qint64 fileKiB = QFileInfo(mainFile_).size() / 1024;
+    const qint64 kib = std::clamp<qint64>(fileKiB + fileKiB / 8 + 1024, 65536, 262144);
+    exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kib));
 }
 
 std::int64_t Connection::lastInsertRowId() const {

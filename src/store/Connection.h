@@ -58,8 +58,9 @@ public:
 
     void attach(const QString& file, const QString& schema);
     void exec(const QString& sql);
-    // Before a whole-file check: integrity_check looks every row up in each of its indexes,
-    // and with the default small cache each lookup decrypts the index pages again.
+    // Before a whole-file check, which reads the file several times (or, for the engine's
+    // integrity_check, looks every row up in each index): with the default small cache every
+    // pass reads and decrypts each page again.
     void enlargeCacheForCheck();
     std::int64_t lastInsertRowId() const;
     int changes() const;

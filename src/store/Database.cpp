@@ -1,4 +1,5 @@
 #include "store/Database.h"
+#include "store/IndexCheck.h"
 
 #include "store/EngineError.h"
 #include "store/FileSwap.h"
@@ -6,8 +7,11 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLoggingCategory>
 
 namespace store {
+
+Q_LOGGING_CATEGORY(checkLog, "tramvel.engine")
 
 namespace {
 
@@ -215,10 +219,11 @@ void Database::verifyFile(const QString& path, const TableDef& def, bool fullInt
         Connection conn(path, Connection::Mode::ReadOnly);
         checkSchema(conn, QStringLiteral("main"), def, path);
         if (fullIntegrity) {
-            conn.enlargeCacheForCheck();
-            Statement check(conn, QStringLiteral("PRAGMA integrity_check"));
-            if (!check.step() || check.column(0).asText() != QLatin1String("ok"))
+            const QString problem = tableFileProblem(conn, def.name);
+            if (!problem.isEmpty()) {
+                qCWarning(checkLog).noquote() << path << problem;
                 throw EngineError(fileError(path, QStringLiteral("está dañado.")));
+            }
         }
     } catch (const EngineError& e) {
         if (e.message().startsWith(QStringLiteral("Archivo "))) throw;

@@ -3,6 +3,7 @@
 #include "store/Catalog.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -20,10 +21,11 @@ struct OutsideFile {
 
 // Checks table files that come from outside the database directory (a restored archive, a
 // reference update, a file to repair) before anything uses them: the key opens each, its
-// pages are sound and its schema is exactly the catalogue's. The checks run in one child
-// process (`tramvel-admin verificar-archivo`), so a file that makes the engine fail costs
-// only the child; such a file is refused like any other. Throws EngineError with the reason
-// of the first file refused.
+// pages are sound and its schema is exactly the catalogue's. The checks run in child
+// processes (`tramvel-admin verificar-archivo`), so a file that makes the engine fail costs
+// only its child; such a file is refused like any other. A small set goes to one child; a
+// large one is shared by size among a child per core. Throws EngineError with the reason of
+// the first file refused.
 void verifyOutsideFiles(const std::vector<OutsideFile>& files);
 
 // The same with an explicit checker program, which is called as
@@ -38,8 +40,12 @@ void verifyOutsideFiles(const std::vector<OutsideFile>& files, const QString& pr
 // as verifyOutsideFiles does; a check never finished is stopped with its owner.
 class OutsideFilesCheck {
 public:
+    // Below `shareFrom` bytes in all, the files go to one child: another costs its start.
+    static constexpr qint64 kShareFrom = 8 * 1024 * 1024;
+
     explicit OutsideFilesCheck(const std::vector<OutsideFile>& files,
-                               const QString& program = checkerProgram(), int timeoutMs = 120000);
+                               const QString& program = checkerProgram(), int timeoutMs = 120000,
+                               qint64 shareFrom = kShareFrom);
     ~OutsideFilesCheck();
     OutsideFilesCheck(const OutsideFilesCheck&) = delete;
     OutsideFilesCheck& operator=(const OutsideFilesCheck&) = delete;
@@ -47,8 +53,9 @@ public:
 
 private:
     struct Child;
-    std::unique_ptr<Child> child_;
-    QString first_, program_;
+    std::vector<std::unique_ptr<Child>> children_;
+    QStringList order_; // every file, as given
+    QString program_;
     int timeoutMs_;
 };
 

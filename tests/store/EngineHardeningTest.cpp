@@ -48,6 +48,23 @@ void tamper(const QString& path, const QStringList& statements) {
     sqlite3_close(raw);
 }
 
+// What the engine's own integrity_check says of a file, through the raw key.
+QString engineIntegrity(const QString& path) {
+    sqlite3* raw = nullptr;
+    sqlite3_open(path.toUtf8().constData(), &raw);
+    const QByteArray key = "PRAGMA key = \"x'" + store::tableKeyHex() + "'\"";
+    sqlite3_exec(raw, key.constData(), nullptr, nullptr, nullptr);
+    sqlite3_exec(raw, "PRAGMA cipher_compatibility = 3", nullptr, nullptr, nullptr);
+    QString answer;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(raw, "PRAGMA integrity_check(1)", -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW)
+        answer = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+    sqlite3_finalize(stmt);
+    sqlite3_close(raw);
+    return answer;
+}
+
 QString openError(const QString& dir) {
     try {
         Database db(dir);
@@ -124,6 +141,61 @@ TEST(EngineHardening, SchemasThatDifferFromTheCatalogueAreRefused) {
     }
 }
 
+// The check of a file from outside proves, in one pass over each index, what the engine's
+// integrity_check proves by looking every row up: an index changed behind its table's back is
+// refused, as the engine's check refuses it. The index is hidden from the schema while its
+// table changes, then put back as it was.
+TEST(EngineHardening, IndexesThatNoLongerMatchTheirRowsAreRefused) {
+    const QString hide = QStringLiteral(
+        "CREATE TABLE escondido AS SELECT * FROM sqlite_master WHERE name = 'indx_documento'; "
+        "DELETE FROM sqlite_master WHERE name = 'indx_documento'");
+    const QString putBack =
+        QStringLiteral("CREATE TEMP TABLE t AS SELECT * FROM escondido; DROP TABLE escondido; "
+                       "INSERT INTO sqlite_master SELECT * FROM t");
+    const QString notUnique = QStringLiteral(
+        "UPDATE sqlite_master SET sql = replace(sql, 'UNIQUE ', '') WHERE name = 'indx_documento'");
+    const QString uniqueAgain = QStringLiteral(
+        "UPDATE sqlite_master SET sql = replace(sql, 'CREATE INDEX', 'CREATE UNIQUE INDEX') "
+        "WHERE name = 'indx_documento'");
+    const struct {
+        const char* what;
+        QString before, change, after;
+    } cases[] = {
+        {"a row the index lacks", hide,
+         "INSERT INTO TRetenidos (Retenido_id, Razon_social, Tipo_doc, Cuit_doc) "
+         "VALUES (3, 'GÓMEZ ÑANDÚ', 'D', '23456789')",
+         putBack},
+        {"an entry whose row is gone", hide, "DELETE FROM TRetenidos WHERE Retenido_id = 2",
+         putBack},
+        {"an entry with another key", hide,
+         "UPDATE TRetenidos SET Cuit_doc = '99999999' WHERE Retenido_id = 2", putBack},
+        {"a unique key twice", notUnique,
+         "INSERT INTO TRetenidos (Retenido_id, Razon_social, Tipo_doc, Cuit_doc) "
+         "VALUES (3, 'OTRO', 'D', '12345678')",
+         uniqueAgain},
+    };
+    const auto& def = store::tableDef("TRetenidos");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestDatabase db;
+        db.load("TRetenidos", "Retenido_id,Razon_social,Tipo_doc,Cuit_doc\n"
+                              "1,ZAPATERIA QUIMERA,C,20123456786\n2,PEREZ JUAN,D,12345678\n");
+        const QString file = db.path("TRetenidos.DB");
+        EXPECT_NO_THROW(Database::verifyFile(file, def, true));
+        tamper(file, c.before.split(u';'));
+        tamper(file, {c.change});
+        tamper(file, c.after.split(u';'));
+        EXPECT_NE(engineIntegrity(file), QLatin1String("ok"));
+        try {
+            Database::verifyFile(file, def, true);
+            ADD_FAILURE() << "the file was accepted";
+        } catch (const EngineError& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("dañado")))
+                << e.message().toStdString();
+        }
+    }
+}
+
 // A crafted schema must never take the program down: the check of an outside file runs in a
 // child process, and whatever the child does, the file is refused with a message.
 TEST(EngineHardening, OutsideFilesAreCheckedInAChildAndRefusedWhateverItDoes) {
@@ -192,6 +264,42 @@ TEST(EngineHardening, OneChildChecksSeveralFilesAndNamesTheOneRefused) {
             EXPECT_TRUE(e.message().contains(QDir::toNativeSeparators(second)))
                 << e.message().toStdString();
         }
+    }
+}
+
+// A large set is shared among children by size; whichever child finishes first, the refusal
+// told is that of the first refused file in the order given.
+TEST(EngineHardening, FilesSharedAmongChildrenNameTheFirstRefusedInOrder) {
+    TestDatabase db;
+    for (const char* table : {"TParametros", "TMeses"})
+        tamper(db.path(QString::fromLatin1(table) + ".DB"),
+               {QStringLiteral("CREATE TRIGGER t AFTER INSERT ON %1 BEGIN SELECT 1; END")
+                    .arg(QLatin1String(table))});
+    const auto file = [&db](const char* table) {
+        return store::OutsideFile{db.path(QString::fromLatin1(table) + ".DB"),
+                                  &store::tableDef(QString::fromLatin1(table))};
+    };
+    const auto refusal = [](const std::vector<store::OutsideFile>& files) {
+        try {
+            store::OutsideFilesCheck(files, store::checkerProgram(), 120000, 0).finish();
+        } catch (const EngineError& e) {
+            return e.message();
+        }
+        return QString();
+    };
+    EXPECT_EQ(refusal({file("TAgentes"), file("TActividades"), file("TRetenidos")}), QString());
+    const struct {
+        std::vector<store::OutsideFile> files;
+        const char* named;
+    } cases[] = {
+        {{file("TAgentes"), file("TParametros"), file("TMeses"), file("TActividades")},
+         "TParametros.DB"},
+        {{file("TMeses"), file("TAgentes"), file("TActividades"), file("TParametros")},
+         "TMeses.DB"},
+    };
+    for (const auto& c : cases) {
+        const QString why = refusal(c.files);
+        EXPECT_TRUE(why.contains(QLatin1String(c.named))) << why.toStdString();
     }
 }
 

@@ -1,0 +1,226 @@
+#include "store/IndexCheck.h"
+
+#include "store/Connection.h"
+
+#include <sqlite3.h>
+
+#include <QStringList>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace store {
+
+namespace {
+
+constexpr const char* kFingerprint = "tramvel_huella";
+
+std::uint64_t mix(std::uint64_t x) { // splitmix64's finaliser
+    x ^= x >> 30;
+    x *= 0xbf58476d1ce4e5b9ULL;
+    x ^= x >> 27;
+    x *= 0x94d049bb133111ebULL;
+    return x ^ (x >> 31);
+}
+
+// Two independent 64-bit hashes of one row's values, fed a word at a time.
+class RowHash {
+public:
+    void add(std::uint64_t w) {
+        a_ = std::rotl((a_ ^ w) * 0x9e3779b97f4a7c15ULL, 29);
+        b_ = std::rotl((b_ + w) * 0xc2b2ae3d27d4eb4fULL, 31) ^ w;
+    }
+    void add(const void* data, std::size_t n) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (; n >= 8; n -= 8, p += 8) {
+            std::uint64_t w;
+            std::memcpy(&w, p, 8);
+            add(w);
+        }
+        std::uint64_t tail = 0;
+        std::memcpy(&tail, p, n);
+        add(tail);
+    }
+    // A REAL column may hold a whole number in its integer form on the page: a number is
+    // hashed as an integer whenever it is one, so the table's and the index's copies agree.
+    void addNumber(sqlite3_value* v) {
+        const double d = sqlite3_value_double(v);
+        if (sqlite3_value_type(v) == SQLITE_INTEGER) {
+            add(1);
+            add(static_cast<std::uint64_t>(sqlite3_value_int64(v)));
+        } else if (std::nearbyint(d) == d && std::fabs(d) < 9.2e18) {
+            add(1);
+            add(static_cast<std::uint64_t>(static_cast<std::int64_t>(d)));
+        } else {
+            add(2);
+            std::uint64_t bits;
+            std::memcpy(&bits, &d, sizeof bits);
+            add(bits);
+        }
+    }
+    void addValue(sqlite3_value* v) {
+        switch (sqlite3_value_type(v)) {
+        case SQLITE_NULL:
+            add(0);
+            break;
+        case SQLITE_INTEGER:
+        case SQLITE_FLOAT:
+            addNumber(v);
+            break;
+        default: { // text and blob, by their bytes
+            add(sqlite3_value_type(v) == SQLITE_TEXT ? 3 : 4);
+            const void* bytes = sqlite3_value_type(v) == SQLITE_TEXT
+                                    ? static_cast<const void*>(sqlite3_value_text(v))
+                                    : sqlite3_value_blob(v);
+            const int n = sqlite3_value_bytes(v);
+            add(static_cast<std::uint64_t>(n));
+            add(bytes, static_cast<std::size_t>(n));
+        }
+        }
+    }
+    std::uint64_t first() const { return mix(a_); }
+    std::uint64_t second() const { return mix(b_ ^ 0x5851f42d4c957f2dULL); }
+
+private:
+    std::uint64_t a_ = 0xcbf29ce484222325ULL;
+    std::uint64_t b_ = 0x84222325cbf29ce4ULL;
+};
+
+// The fingerprint of a multiset of rows: their count and two sums of row hashes, which do
+// not depend on the order the rows are read in.
+struct Fingerprint {
+    std::int64_t rows;
+    std::uint64_t first, second;
+};
+
+void fingerprintStep(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    auto* f = static_cast<Fingerprint*>(sqlite3_aggregate_context(ctx, sizeof(Fingerprint)));
+    if (!f) {
+        sqlite3_result_error_nomem(ctx);
+        return;
+    }
+    RowHash h;
+    for (int i = 0; i < argc; ++i)
+        h.addValue(argv[i]);
+    ++f->rows;
+    f->first += h.first();
+    f->second += h.second();
+}
+
+void fingerprintFinal(sqlite3_context* ctx) {
+    const auto* f = static_cast<Fingerprint*>(sqlite3_aggregate_context(ctx, 0));
+    const Fingerprint none{};
+    const Fingerprint& r = f ? *f : none;
+    const QByteArray text = QByteArray::number(static_cast<qlonglong>(r.rows)) + ':' +
+                            QByteArray::number(static_cast<qulonglong>(r.first), 16) + ':' +
+                            QByteArray::number(static_cast<qulonglong>(r.second), 16);
+    sqlite3_result_text(ctx, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
+QString quoted(const QString& identifier) {
+    return QLatin1Char('"') + QString(identifier).replace(u'"', QStringLiteral("\"\"")) +
+           QLatin1Char('"');
+}
+
+struct IndexShape {
+    QString name;
+    bool unique = false;
+    QStringList columns; // quoted
+};
+
+// The indexes of `table` the fingerprint covers; false when one it cannot cover exists.
+bool coveredIndexes(Connection& conn, const QString& table, std::vector<IndexShape>& out) {
+    Statement list(conn, QStringLiteral("PRAGMA main.index_list(%1)").arg(quoted(table)));
+    while (list.step()) {
+        if (list.columnInt(4) != 0) return false; // partial
+        out.push_back({list.column(1).asText(), list.columnInt(2) != 0, {}});
+    }
+    for (IndexShape& index : out) {
+        Statement info(conn, QStringLiteral("PRAGMA main.index_xinfo(%1)").arg(quoted(index.name)));
+        while (info.step()) {
+            if (info.columnInt(5) == 0) continue;    // the rowid, not a key column
+            if (info.columnInt(1) < 0) return false; // an expression
+            if (info.column(4).asText().compare(QLatin1String("BINARY"), Qt::CaseInsensitive) != 0)
+                return false;
+            index.columns << quoted(info.column(2).asText());
+        }
+    }
+    return true;
+}
+
+QString single(Connection& conn, const QString& sql) {
+    Statement s(conn, sql);
+    return s.step() ? s.column(0).asText() : QString();
+}
+
+// The index is read on its own, not through the table: the plan must say so.
+bool readsIndexAlone(Connection& conn, const QString& sql, const QString& index) {
+    Statement plan(conn, QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
+    bool covering = false;
+    while (plan.step())
+        covering =
+            covering || plan.column(3).asText().contains(QStringLiteral("COVERING INDEX ") + index);
+    return covering;
+}
+
+QString integrityCheck(Connection& conn) {
+    const QString answer = single(conn, QStringLiteral("PRAGMA main.integrity_check(1)"));
+    return answer == QLatin1String("ok") ? QString() : answer;
+}
+
+} // namespace
+
+QString tableFileProblem(Connection& conn, const QString& table) {
+    conn.enlargeCacheForCheck();
+    const QString quick = single(conn, QStringLiteral("PRAGMA main.quick_check(1)"));
+    if (quick != QLatin1String("ok")) return quick;
+    std::vector<IndexShape> indexes;
+    if (!coveredIndexes(conn, table, indexes)) return integrityCheck(conn);
+    if (indexes.empty()) return {};
+    if (sqlite3_create_function_v2(
+            conn.handle(), kFingerprint, -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY,
+            nullptr, nullptr, fingerprintStep, fingerprintFinal, nullptr) != SQLITE_OK)
+        return integrityCheck(conn);
+
+    // One pass over the table gives every index's expected fingerprint.
+    QStringList expected;
+    for (const IndexShape& index : indexes)
+        expected << QStringLiteral("%1(%2, rowid)")
+                        .arg(QLatin1String(kFingerprint), index.columns.join(QStringLiteral(", ")));
+    QStringList fromRows;
+    {
+        Statement rows(conn, QStringLiteral("SELECT %1 FROM main.%2 NOT INDEXED")
+                                 .arg(expected.join(QStringLiteral(", ")), quoted(table)));
+        if (!rows.step()) return QStringLiteral("la tabla no se pudo leer");
+        for (int i = 0; i < rows.columnCount(); ++i)
+            fromRows << rows.column(i).asText();
+    }
+
+    for (std::size_t i = 0; i < indexes.size(); ++i) {
+        const IndexShape& index = indexes[i];
+        const QString keys = index.columns.join(QStringLiteral(", "));
+        const QString sql =
+            QStringLiteral("SELECT %1 FROM main.%2 INDEXED BY %3")
+                .arg(expected[static_cast<qsizetype>(i)], quoted(table), quoted(index.name));
+        if (!readsIndexAlone(conn, sql, index.name)) return integrityCheck(conn);
+        if (single(conn, sql) != fromRows[static_cast<qsizetype>(i)])
+            return QStringLiteral("el índice %1 no corresponde a las filas de la tabla")
+                .arg(index.name);
+        if (!index.unique) continue;
+        const QString duplicates =
+            QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM main.%1 INDEXED BY %2 WHERE %3 "
+                           "GROUP BY %4 HAVING count(*) > 1)")
+                .arg(quoted(table), quoted(index.name),
+                     index.columns.join(QStringLiteral(" IS NOT NULL AND ")) +
+                         QStringLiteral(" IS NOT NULL"),
+                     keys);
+        if (single(conn, duplicates) != QLatin1String("0"))
+            return QStringLiteral("el índice único %1 repite una clave").arg(index.name);
+    }
+    return {};
+}
+
+} // namespace store
