@@ -41,7 +41,7 @@ test-sanitize: deps
 
 # Benchmarks of the performance budget (not part of `make test`).
 bench: deps
-	cmake -S . -B $(BUILD_DIR)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTRAMVEL_BENCH=ON
+	cmake -S . -B $(BUILD_DIR)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTRAMVEL_BENCH=ON $(LAUNCHER)
 	cmake --build $(BUILD_DIR)-bench --target recompute_bench startup_bench window_bench register_bench declaration_bench \
 		maintenance_bench start_peak tramvel-admin
 	bench/run-bench.sh $(BUILD_DIR)-bench
