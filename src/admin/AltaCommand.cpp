@@ -185,7 +185,7 @@ int alta(const Arguments& a, QTextStream& out, QTextStream& err) {
     auto& rules = dm.install<operations::OperationRules>();
     dm.install<operations::PartyRules>();
     operations::EntryScreenState screen(*dm.TOperaciones_temp);
-    rules.setEntryView(&screen);
+    const operations::EntryViewBinding binding(rules, screen);
     operations::EntryWorkflow entry(dm, rules, screen);
     const QString folder = a.option(QStringLiteral("--comprobantes"))
                                .value_or(reports::printsFolder(dm.databaseDirectory()));

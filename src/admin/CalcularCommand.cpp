@@ -82,7 +82,7 @@ int calcular(const Arguments& a, QTextStream& out, QTextStream& err) {
     RecordingDialogs& dialogs = module.dialogs;
     auto& rules = dm.install<operations::OperationRules>();
     operations::EntryViewState screen;
-    rules.setEntryView(&screen);
+    const operations::EntryViewBinding binding(rules, screen);
 
     QJsonObject json;
     {

@@ -84,4 +84,21 @@ private:
 // The message refusing a key violation on the operation being entered.
 extern const char* const kOperacionRepetida;
 
+// An entry view bound to the rules for as long as it lives: made after the view, it is gone
+// before it, so the rules never call a view that no longer exists (the data module, which
+// owns the rules, may still run them while it closes).
+class EntryViewBinding {
+public:
+    EntryViewBinding(OperationRules& rules, EntryView& view) : rules_(rules), view_(view) {
+        rules.setEntryView(&view);
+    }
+    ~EntryViewBinding() { rules_.detachEntryView(&view_); }
+    EntryViewBinding(const EntryViewBinding&) = delete;
+    EntryViewBinding& operator=(const EntryViewBinding&) = delete;
+
+private:
+    OperationRules& rules_;
+    const EntryView& view_;
+};
+
 } // namespace operations
