@@ -44,7 +44,7 @@ void BM_BarePendingRowids(benchmark::State& state) {
     const QByteArray path =
         QDir(decade().dir).filePath(store::tableDef("TOperaciones").fileName()).toUtf8();
     const QByteArray key = "PRAGMA key = \"x'" + store::tableKeyHex() + "'\"";
-    const QByteArray sql = QByteArray("SELECT rowid FROM TOperaciones WHERE Agente_id = 1 AND ") +
+    const QByteArray sql = QByteArray("SELECT rowid FROM TOperaciones WHERE +Agente_id = 1 AND ") +
                            operation_register::kFiltroVigentes +
                            " ORDER BY Agente_id, Numero_comprobante, rowid";
     sqlite3* raw = nullptr;

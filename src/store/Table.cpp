@@ -526,36 +526,13 @@ void Table::setLookupSource(const Table* source) {
     lookupSources_.push_back(source);
 }
 
-Value Table::lookupValue(std::size_t i) {
-    const LookupDef& l = def_.lookups[i];
-    const Value key = buffer_[static_cast<std::size_t>(field(l.keyField).index())];
-    if (key.isNull()) return {};
-    const TableDef& src = tableDef(l.sourceTable);
-    std::vector<Value> binds{key};
-    QString view = QStringLiteral("1");
-    for (const Table* source : lookupSources_)
-        if (&source->def_ == &src) view = source->viewWhere(binds);
-    QStringList order;
-    for (const QString& c : src.orderColumns(src.indexInUse))
-        order << src.orderTerm(c);
-    order << QStringLiteral("rowid");
-    const QString sql =
-        QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? AND (%4) ORDER BY %5 LIMIT 1")
-            .arg(quoteIdentifier(l.result), db_.qualifiedName(src), quoteIdentifier(l.sourceKey),
-                 view, order.join(QStringLiteral(", ")));
-    if (lookupStmts_.size() < def_.lookups.size()) {
-        lookupStmts_.resize(def_.lookups.size());
-        lookupSql_.resize(def_.lookups.size());
-    }
-    auto& st = lookupStmts_[i];
-    if (!st || lookupSql_[i] != sql) {
-        st = std::make_unique<Statement>(db_.connection(src.group), sql);
-        lookupSql_[i] = sql;
-    }
-    st->reset();
-    st->bindAll(binds);
-    Value v = st->step() ? st->column(0) : Value();
-    st->reset();
+namespace {
+
+bool sameRow(const LookupDef& a, const LookupDef& b) {
+    return a.keyField == b.keyField && a.sourceTable == b.sourceTable && a.sourceKey == b.sourceKey;
+}
+
+Value lookedUp(const LookupDef& l, const Value& v) {
     if (v.isNull()) return v;
     if (l.kind == FieldKind::Text) {
         QString text = v.asText();
@@ -563,6 +540,56 @@ Value Table::lookupValue(std::size_t i) {
         return Value(text);
     }
     return l.kind == FieldKind::Float ? Value(v.asFloat()) : Value(v.asInt());
+}
+
+} // namespace
+
+// The lookups that read the same source row (the same key into the same table) are read by
+// one statement, prepared once for as long as the source's view does not change: a row of
+// the operations shows five results of its act and two of its vehicle type.
+void Table::lookupRow(std::size_t first) {
+    const LookupDef& l = def_.lookups[first];
+    std::vector<std::size_t> group;
+    for (std::size_t i = first; i < def_.lookups.size(); ++i)
+        if (sameRow(def_.lookups[i], l)) group.push_back(i);
+    const std::size_t base = def_.columns.size();
+    const Value key = buffer_[static_cast<std::size_t>(field(l.keyField).index())];
+    if (key.isNull()) {
+        for (const std::size_t i : group)
+            buffer_[base + i] = Value();
+        return;
+    }
+    const TableDef& src = tableDef(l.sourceTable);
+    std::vector<Value> binds{key};
+    QString view = QStringLiteral("1");
+    for (const Table* source : lookupSources_)
+        if (&source->def_ == &src) view = source->viewWhere(binds);
+    QStringList results, order;
+    for (const std::size_t i : group)
+        results << quoteIdentifier(def_.lookups[i].result);
+    for (const QString& c : src.orderColumns(src.indexInUse))
+        order << src.orderTerm(c);
+    order << QStringLiteral("rowid");
+    const QString sql =
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? AND (%4) ORDER BY %5 LIMIT 1")
+            .arg(results.join(QStringLiteral(", ")), db_.qualifiedName(src),
+                 quoteIdentifier(l.sourceKey), view, order.join(QStringLiteral(", ")));
+    if (lookupStmts_.size() < def_.lookups.size()) {
+        lookupStmts_.resize(def_.lookups.size());
+        lookupSql_.resize(def_.lookups.size());
+    }
+    auto& st = lookupStmts_[first];
+    if (!st || lookupSql_[first] != sql) {
+        st = std::make_unique<Statement>(db_.connection(src.group), sql);
+        lookupSql_[first] = sql;
+    }
+    st->reset();
+    st->bindAll(binds);
+    const bool found = st->step();
+    for (std::size_t g = 0; g < group.size(); ++g)
+        buffer_[base + group[g]] =
+            found ? lookedUp(def_.lookups[group[g]], st->column(static_cast<int>(g))) : Value();
+    st->reset();
 }
 
 void Table::recalculate() {
@@ -585,9 +612,12 @@ void Table::setValues(const std::vector<std::pair<QString, Value>>& values) {
 }
 
 void Table::computeLookups() {
-    const std::size_t first = def_.columns.size();
-    for (std::size_t i = 0; i < def_.lookups.size(); ++i)
-        buffer_[first + i] = lookupValue(i);
+    for (std::size_t i = 0; i < def_.lookups.size(); ++i) {
+        const bool readWithAnEarlierOne = std::any_of(
+            def_.lookups.begin(), def_.lookups.begin() + static_cast<qsizetype>(i),
+            [&](const LookupDef& earlier) { return sameRow(earlier, def_.lookups[i]); });
+        if (!readWithAnEarlierOne) lookupRow(i);
+    }
 }
 
 void Table::computeDerived() {

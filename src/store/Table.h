@@ -153,7 +153,7 @@ private:
     void clearBuffer();
     void computeDerived();
     void computeLookups();
-    Value lookupValue(std::size_t i);
+    void lookupRow(std::size_t first); // the lookups reading the same source row as `first`
     void moveTo(int pos);
     void scrollTo(int pos);
     // Moves to a row known to be in the view, by its key.
@@ -221,8 +221,8 @@ private:
     QStringList detailFields_, masterFields_;
     std::vector<Table*> details_;
     std::unique_ptr<Statement> rowStmt_;
-    std::unique_ptr<Statement> compareStmt_; // orders two stored rows as the view does
-    std::vector<std::unique_ptr<Statement>> lookupStmts_;
+    std::unique_ptr<Statement> compareStmt_;              // orders two stored rows as the view does
+    std::vector<std::unique_ptr<Statement>> lookupStmts_; // by the first lookup of each row
     std::vector<QString> lookupSql_; // the text each cached lookup statement was prepared from
     std::vector<const Table*> lookupSources_;
     int depth_ = 0; // guards re-entrant derived-field computation
