@@ -4,11 +4,38 @@
 
 namespace store {
 
+// Every date of every row read or written passes here: the common four-digit years are done
+// by hand, since Qt's format parser costs microseconds a date; any other text goes to Qt.
 QString dateToStored(const QDate& d) {
-    return d.toString(QStringLiteral("yyyy-MM-dd"));
+    if (!d.isValid() || d.year() < 1000 || d.year() > 9999)
+        return d.toString(QStringLiteral("yyyy-MM-dd"));
+    char text[10];
+    const auto put = [&text](int at, int value, int digits) {
+        for (int i = digits - 1; i >= 0; --i, value /= 10)
+            text[at + i] = static_cast<char>('0' + value % 10);
+    };
+    put(0, d.year(), 4);
+    text[4] = '-';
+    put(5, d.month(), 2);
+    text[7] = '-';
+    put(8, d.day(), 2);
+    return QString::fromLatin1(text, 10);
 }
 
 QDate dateFromStored(const QString& s) {
+    const auto digits = [&s](int from, int count) {
+        int value = 0;
+        for (int i = from; i < from + count; ++i) {
+            const char16_t c = s[i].unicode();
+            if (c < u'0' || c > u'9') return -1;
+            value = value * 10 + (c - u'0');
+        }
+        return value;
+    };
+    if (s.size() >= 10 && s[4] == u'-' && s[7] == u'-') {
+        const int year = digits(0, 4), month = digits(5, 2), day = digits(8, 2);
+        if (year >= 1000 && month >= 0 && day >= 0) return QDate(year, month, day);
+    }
     return QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd"));
 }
 

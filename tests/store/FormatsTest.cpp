@@ -1,4 +1,5 @@
 #include "store/Formats.h"
+#include "store/Value.h"
 
 #include <gtest/gtest.h>
 
@@ -317,3 +318,24 @@ TEST(EditMask, StoredDateReadsBack) {
 }
 
 } // namespace
+
+// Dates are kept as "yyyy-MM-dd" text. What the program reads and writes must be exactly what
+// Qt's own format gives, for every day and for every kind of bad text.
+TEST(StoredDates, ReadAndWrittenAsQtsFormatDoes) {
+    const QString iso = QStringLiteral("yyyy-MM-dd");
+    for (QDate d(1899, 12, 25); d <= QDate(2101, 1, 5); d = d.addDays(1)) {
+        ASSERT_EQ(store::dateToStored(d), d.toString(iso));
+        ASSERT_EQ(store::dateFromStored(d.toString(iso)), d);
+    }
+    for (const QDate& d : {QDate(), QDate(999, 3, 1), QDate(10000, 1, 1), QDate(-5, 6, 7)})
+        EXPECT_EQ(store::dateToStored(d), d.toString(iso)) << d.toString().toStdString();
+    for (const char* text :
+         {"2026-02-29",          "2024-02-29",       "2026-13-01", "2026-00-10", "2026-04-31",
+          "2026-04-00",          "2026-4-01",        "2026-04-1",  "20260401",   "2026/04/01",
+          "2026-04-01 10:30:00", "2026-04-01T00:00", "0999-01-01", "1000-01-01", "9999-12-31",
+          "+026-04-01",          "2026-0a-01",       "",           "2026-04-",   "२०२६-०४-०१",
+          " 2026-04-01"}) {
+        const QString s = QString::fromUtf8(text);
+        EXPECT_EQ(store::dateFromStored(s), QDate::fromString(s.left(10), iso)) << text;
+    }
+}
