@@ -27,18 +27,38 @@ QString dateText(const QDate& d) {
     return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
 }
 
+namespace {
+
+void appendQuoted(QString& out, const QString& text) {
+    out += QLatin1Char('\'');
+    if (text.contains(QLatin1Char('\'')))
+        out += QString(text).replace(QLatin1Char('\''), QLatin1String("''"));
+    else
+        out += text;
+    out += QLatin1Char('\'');
+}
+
+} // namespace
+
 QString quoted(const QString& text) {
-    QString out = text;
-    out.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + out + QLatin1Char('\'');
+    QString out;
+    out.reserve(text.size() + 2);
+    appendQuoted(out, text);
+    return out;
 }
 
 QString line(const QStringList& fields) {
-    QStringList parts;
-    parts.reserve(fields.size());
+    qsizetype size = 1;
     for (const QString& f : fields)
-        parts << quoted(f);
-    return parts.join(QLatin1Char(',')) + QLatin1Char(';');
+        size += f.size() + 3;
+    QString out;
+    out.reserve(size);
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        if (i > 0) out += QLatin1Char(',');
+        appendQuoted(out, fields[i]);
+    }
+    out += QLatin1Char(';');
+    return out;
 }
 
 bool parse(const QString& text, QStringList& fields) {
