@@ -155,7 +155,7 @@ void BM_ExportFile(benchmark::State& state) {
         declarations::writeToDirectory(file, out.path(), view);
     }
 }
-BENCHMARK(BM_ExportFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportFile)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 void BM_BuildExportLines(benchmark::State& state) {
     Declarations d;
@@ -163,7 +163,7 @@ void BM_BuildExportLines(benchmark::State& state) {
     for (auto _ : state)
         benchmark::DoNotOptimize(declarations::buildDeclarationFile(*d.dm, {1, 2008, 1}));
 }
-BENCHMARK(BM_BuildExportLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildExportLines)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 void BM_WriteExportFile(benchmark::State& state) {
     Declarations d;
