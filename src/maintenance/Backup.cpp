@@ -9,8 +9,13 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <future>
+#include <numeric>
+#include <thread>
+#include <vector>
 
 namespace maintenance {
 
@@ -49,13 +54,12 @@ private:
     bool kept_ = false;
 };
 
-void checkWritten(const QString& archivePath, const QString& databaseDir,
-                  const QStringList& files) {
+// Entries `indices` of the archive against their sources: size, the CRC of the source's
+// bytes, and the entry read back whole under its own CRC.
+void checkEntries(const QString& archivePath, const QString& databaseDir, const QStringList& files,
+                  const std::vector<std::uint64_t>& indices) {
     const ZipReader reader(archivePath);
-    if (reader.count() != static_cast<std::uint64_t>(files.size()))
-        throw ArchiveError(
-            QStringLiteral("La copia %1 no contiene todos los archivos.").arg(native(archivePath)));
-    for (std::uint64_t i = 0; i < reader.count(); ++i) {
+    for (const std::uint64_t i : indices) {
         const ZipEntry e = reader.entry(i);
         const QString source = QDir(databaseDir).filePath(e.name);
         if (!files.contains(e.name) ||
@@ -69,6 +73,38 @@ void checkWritten(const QString& archivePath, const QString& databaseDir,
             throw ArchiveError(QStringLiteral("La copia %1 no coincide con el archivo %2.")
                                    .arg(native(archivePath), e.name));
     }
+}
+
+// The check reads every source and the whole archive once more, CRC and all: with a core to
+// spare the entries are shared by size between two threads.
+void checkWritten(const QString& archivePath, const QString& databaseDir, const QStringList& files,
+                  Cores cores) {
+    std::vector<std::uint64_t> sizes;
+    {
+        const ZipReader reader(archivePath);
+        if (reader.count() != static_cast<std::uint64_t>(files.size()))
+            throw ArchiveError(QStringLiteral("La copia %1 no contiene todos los archivos.")
+                                   .arg(native(archivePath)));
+        for (std::uint64_t i = 0; i < reader.count(); ++i)
+            sizes.push_back(reader.entry(i).size);
+    }
+    std::vector<std::uint64_t> bySize(sizes.size());
+    std::iota(bySize.begin(), bySize.end(), 0);
+    std::sort(bySize.begin(), bySize.end(),
+              [&sizes](std::uint64_t a, std::uint64_t b) { return sizes[a] > sizes[b]; });
+    const bool twoThreads = cores == Cores::All && std::thread::hardware_concurrency() > 1;
+    std::vector<std::uint64_t> mine, other;
+    std::uint64_t mineBytes = 0, otherBytes = 0;
+    for (const std::uint64_t i : bySize) {
+        const bool toMine = !twoThreads || mineBytes <= otherBytes;
+        (toMine ? mine : other).push_back(i);
+        (toMine ? mineBytes : otherBytes) += sizes[i];
+    }
+    auto second = std::async(std::launch::async, [&] {
+        if (!other.empty()) checkEntries(archivePath, databaseDir, files, other);
+    });
+    checkEntries(archivePath, databaseDir, files, mine);
+    second.get();
 }
 
 } // namespace
@@ -91,7 +127,7 @@ QStringList databaseFileSet(const QString& databaseDir) {
 }
 
 void writeVerifiedArchive(const QString& databaseDir, const QString& archivePath,
-                          const Progress& progress) {
+                          const Progress& progress, Cores cores) {
     const QStringList files = databaseFileSet(databaseDir);
     if (files.isEmpty())
         throw ArchiveError(QStringLiteral("El directorio %1 no contiene archivos que respaldar.")
@@ -106,7 +142,11 @@ void writeVerifiedArchive(const QString& databaseDir, const QString& archivePath
             if (progress) progress(static_cast<int>(fraction * total), total);
         });
     }
-    checkWritten(temporary.path(), databaseDir, files);
+    // The archive goes down to the disk while it is read back from the system's cache.
+    auto synced =
+        std::async(std::launch::async, [&temporary] { store::syncFile(temporary.path()); });
+    checkWritten(temporary.path(), databaseDir, files, cores);
+    synced.get();
     temporary.renameTo(archivePath);
     if (progress) progress(static_cast<int>(files.size()), static_cast<int>(files.size()));
 }

@@ -27,8 +27,10 @@ QStringList databaseFileSet(const QString& databaseDir);
 // temporary name beside it, read back and checked entry by entry (name, size and CRC against
 // the source file) and only then renamed into place, replacing an earlier archive of the
 // same name; on any failure that earlier archive is left as it was. Throws ArchiveError.
+// The read-back uses two threads unless `cores` says other work has the second core.
+enum class Cores { All, One };
 void writeVerifiedArchive(const QString& databaseDir, const QString& archivePath,
-                          const Progress& progress = {});
+                          const Progress& progress = {}, Cores cores = Cores::All);
 
 // The backup of the day into `destinationDir` (created when missing); returns its path.
 QString backupDatabase(const QString& databaseDir, const QString& destinationDir,

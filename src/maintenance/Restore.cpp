@@ -114,7 +114,8 @@ public:
         if (!QDir().mkpath(folder_))
             throw ArchiveError(QStringLiteral("No se puede crear %1.").arg(native(folder_)));
         written_ = true;
-        writeVerifiedArchive(databaseDir_, path_);
+        // The checks of the staged files have the other cores meanwhile.
+        writeVerifiedArchive(databaseDir_, path_, {}, Cores::One);
     }
     void keep() { kept_ = true; }
 
