@@ -110,7 +110,7 @@ void Table::open() {
     if (!db_.isOpen()) throw EngineError(QStringLiteral("La base de datos no está abierta."));
     state_ = State::Browse;
     try {
-        firstRowStatement(); // a view that cannot be read is refused now, not at first use
+        firstRowStatement().reset(); // a view that cannot be read is refused now, not at first use
         firstRowPending_ = true;
     } catch (...) {
         close();
@@ -133,6 +133,7 @@ void Table::close() {
     rowStmt_.reset();
     compareStmt_.reset();
     lookupStmts_.clear();
+    firstRowStmt_.reset();
     buffer_.assign(fields_.size(), Value());
     for (Table* d : details_)
         if (d->isOpen()) d->masterChanged();
@@ -281,19 +282,23 @@ void Table::resetView() {
     keysChanged();
     keysLoaded_ = false;
     firstRowPending_ = false;
-    const std::unique_ptr<Statement> st = firstRowStatement();
-    headKey_ = st->step() ? st->columnInt(0) : 0;
+    Statement& st = firstRowStatement();
+    headKey_ = st.step() ? st.columnInt(0) : 0;
+    st.reset();
 }
 
-std::unique_ptr<Statement> Table::firstRowStatement() const {
+Statement& Table::firstRowStatement() const {
     std::vector<Value> binds;
-    const QString where = viewWhere(binds);
-    auto st = std::make_unique<Statement>(
-        db_.connection(def_.group),
-        QStringLiteral("SELECT rowid FROM %1 WHERE %2 ORDER BY %3 LIMIT 1")
-            .arg(db_.qualifiedName(def_), where, orderBy()));
-    st->bindAll(binds);
-    return st;
+    const QString sql = QStringLiteral("SELECT rowid FROM %1 WHERE %2 ORDER BY %3 LIMIT 1")
+                            .arg(db_.qualifiedName(def_), viewWhere(binds), orderBy());
+    if (!firstRowStmt_ || firstRowSql_ != sql) {
+        firstRowStmt_.reset();
+        firstRowStmt_ = std::make_unique<Statement>(db_.connection(def_.group), sql);
+        firstRowSql_ = sql;
+    }
+    firstRowStmt_->reset();
+    firstRowStmt_->bindAll(binds);
+    return *firstRowStmt_;
 }
 
 void Table::readFirstRow() {
@@ -564,24 +569,25 @@ void Table::lookupRow(std::size_t first) {
     QString view = QStringLiteral("1");
     for (const Table* source : lookupSources_)
         if (&source->def_ == &src) view = source->viewWhere(binds);
-    QStringList results, order;
-    for (const std::size_t i : group)
-        results << quoteIdentifier(def_.lookups[i].result);
-    for (const QString& c : src.orderColumns(src.indexInUse))
-        order << src.orderTerm(c);
-    order << QStringLiteral("rowid");
-    const QString sql =
-        QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? AND (%4) ORDER BY %5 LIMIT 1")
-            .arg(results.join(QStringLiteral(", ")), db_.qualifiedName(src),
-                 quoteIdentifier(l.sourceKey), view, order.join(QStringLiteral(", ")));
     if (lookupStmts_.size() < def_.lookups.size()) {
         lookupStmts_.resize(def_.lookups.size());
-        lookupSql_.resize(def_.lookups.size());
+        lookupView_.resize(def_.lookups.size());
     }
+    // The rest of the text is fixed by the catalogue: only the source's view can change it.
     auto& st = lookupStmts_[first];
-    if (!st || lookupSql_[first] != sql) {
+    if (!st || lookupView_[first] != view) {
+        QStringList results, order;
+        for (const std::size_t i : group)
+            results << quoteIdentifier(def_.lookups[i].result);
+        for (const QString& c : src.orderColumns(src.indexInUse))
+            order << src.orderTerm(c);
+        order << QStringLiteral("rowid");
+        const QString sql =
+            QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? AND (%4) ORDER BY %5 LIMIT 1")
+                .arg(results.join(QStringLiteral(", ")), db_.qualifiedName(src),
+                     quoteIdentifier(l.sourceKey), view, order.join(QStringLiteral(", ")));
         st = std::make_unique<Statement>(db_.connection(src.group), sql);
-        lookupSql_[first] = sql;
+        lookupView_[first] = view;
     }
     st->reset();
     st->bindAll(binds);

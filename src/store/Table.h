@@ -145,7 +145,9 @@ private:
     void loadKeys() const;
     // Forgets the key list of a view that was just (re)defined and reads its first row only.
     void resetView();
-    std::unique_ptr<Statement> firstRowStatement() const;
+    // The view's first row id, bound and ready to step; kept while the view's text holds, so a
+    // detail that follows its master's every move does not prepare it again each time.
+    Statement& firstRowStatement() const;
     // Reads the key list of a view shown by its first row only; the cursor stays on that row.
     void ensureKeys() const;
     std::int64_t currentKey() const;
@@ -223,7 +225,9 @@ private:
     std::unique_ptr<Statement> rowStmt_;
     std::unique_ptr<Statement> compareStmt_;              // orders two stored rows as the view does
     std::vector<std::unique_ptr<Statement>> lookupStmts_; // by the first lookup of each row
-    std::vector<QString> lookupSql_; // the text each cached lookup statement was prepared from
+    std::vector<QString> lookupView_; // the source's view each cached lookup was prepared for
+    mutable std::unique_ptr<Statement> firstRowStmt_;
+    mutable QString firstRowSql_;
     std::vector<const Table*> lookupSources_;
     int depth_ = 0; // guards re-entrant derived-field computation
 };
