@@ -17,6 +17,10 @@ namespace store {
 namespace {
 
 constexpr const char* kFingerprint = "tramvel_huella";
+// The same fingerprint over a unique index read in its order, marked when two neighbours share
+// a key with no NULL in it.
+constexpr const char* kUniqueFingerprint = "tramvel_huella_unica";
+constexpr char kRepeatedKey = '!';
 
 std::uint64_t mix(std::uint64_t x) { // splitmix64's finaliser
     x ^= x >> 30;
@@ -90,10 +94,13 @@ private:
 };
 
 // The fingerprint of a multiset of rows: their count and two sums of row hashes, which do
-// not depend on the order the rows are read in.
+// not depend on the order the rows are read in. Over a unique index, the last key's hash
+// (every argument but the rowid) finds a key repeated by its neighbour.
 struct Fingerprint {
     std::int64_t rows;
     std::uint64_t first, second;
+    bool hasLastKey, repeated;
+    std::uint64_t lastKeyFirst, lastKeySecond;
 };
 
 void fingerprintStep(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
@@ -102,9 +109,22 @@ void fingerprintStep(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         sqlite3_result_error_nomem(ctx);
         return;
     }
+    const bool unique = sqlite3_user_data(ctx) != nullptr;
     RowHash h;
-    for (int i = 0; i < argc; ++i)
+    bool keyHasNull = false;
+    for (int i = 0; i + 1 < argc; ++i) {
+        keyHasNull = keyHasNull || sqlite3_value_type(argv[i]) == SQLITE_NULL;
         h.addValue(argv[i]);
+    }
+    if (unique) {
+        const std::uint64_t keyFirst = h.first(), keySecond = h.second();
+        f->repeated = f->repeated || (f->hasLastKey && !keyHasNull && keyFirst == f->lastKeyFirst &&
+                                      keySecond == f->lastKeySecond);
+        f->hasLastKey = !keyHasNull;
+        f->lastKeyFirst = keyFirst;
+        f->lastKeySecond = keySecond;
+    }
+    if (argc > 0) h.addValue(argv[argc - 1]);
     ++f->rows;
     f->first += h.first();
     f->second += h.second();
@@ -114,9 +134,10 @@ void fingerprintFinal(sqlite3_context* ctx) {
     const auto* f = static_cast<Fingerprint*>(sqlite3_aggregate_context(ctx, 0));
     const Fingerprint none{};
     const Fingerprint& r = f ? *f : none;
-    const QByteArray text = QByteArray::number(static_cast<qlonglong>(r.rows)) + ':' +
-                            QByteArray::number(static_cast<qulonglong>(r.first), 16) + ':' +
-                            QByteArray::number(static_cast<qulonglong>(r.second), 16);
+    QByteArray text = QByteArray::number(static_cast<qlonglong>(r.rows)) + ':' +
+                      QByteArray::number(static_cast<qulonglong>(r.first), 16) + ':' +
+                      QByteArray::number(static_cast<qulonglong>(r.second), 16);
+    if (r.repeated) text += kRepeatedKey;
     sqlite3_result_text(ctx, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
 }
 
@@ -180,10 +201,13 @@ QString tableFileProblem(Connection& conn, const QString& table) {
     std::vector<IndexShape> indexes;
     if (!coveredIndexes(conn, table, indexes)) return integrityCheck(conn);
     if (indexes.empty()) return {};
-    if (sqlite3_create_function_v2(
-            conn.handle(), kFingerprint, -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY,
-            nullptr, nullptr, fingerprintStep, fingerprintFinal, nullptr) != SQLITE_OK)
-        return integrityCheck(conn);
+    static int uniqueTag;
+    for (const auto& [name, tag] : {std::pair<const char*, void*>{kFingerprint, nullptr},
+                                    std::pair<const char*, void*>{kUniqueFingerprint, &uniqueTag}})
+        if (sqlite3_create_function_v2(
+                conn.handle(), name, -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY,
+                tag, nullptr, fingerprintStep, fingerprintFinal, nullptr) != SQLITE_OK)
+            return integrityCheck(conn);
 
     // One pass over the table gives every index's expected fingerprint.
     QStringList expected;
@@ -199,26 +223,20 @@ QString tableFileProblem(Connection& conn, const QString& table) {
             fromRows << rows.column(i).asText();
     }
 
+    // Each index is read once, in its order: a unique one's repeated key lies beside its twin.
     for (std::size_t i = 0; i < indexes.size(); ++i) {
         const IndexShape& index = indexes[i];
-        const QString keys = index.columns.join(QStringLiteral(", "));
         const QString sql =
-            QStringLiteral("SELECT %1 FROM main.%2 INDEXED BY %3")
-                .arg(expected[static_cast<qsizetype>(i)], quoted(table), quoted(index.name));
+            QStringLiteral("SELECT %1(%2, rowid) FROM main.%3 INDEXED BY %4")
+                .arg(QLatin1String(index.unique ? kUniqueFingerprint : kFingerprint),
+                     index.columns.join(QStringLiteral(", ")), quoted(table), quoted(index.name));
         if (!readsIndexAlone(conn, sql, index.name)) return integrityCheck(conn);
-        if (single(conn, sql) != fromRows[static_cast<qsizetype>(i)])
+        QString read = single(conn, sql);
+        if (read.endsWith(QLatin1Char(kRepeatedKey)))
+            return QStringLiteral("el índice único %1 repite una clave").arg(index.name);
+        if (read != fromRows[static_cast<qsizetype>(i)])
             return QStringLiteral("el índice %1 no corresponde a las filas de la tabla")
                 .arg(index.name);
-        if (!index.unique) continue;
-        const QString duplicates =
-            QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM main.%1 INDEXED BY %2 WHERE %3 "
-                           "GROUP BY %4 HAVING count(*) > 1)")
-                .arg(quoted(table), quoted(index.name),
-                     index.columns.join(QStringLiteral(" IS NOT NULL AND ")) +
-                         QStringLiteral(" IS NOT NULL"),
-                     keys);
-        if (single(conn, duplicates) != QLatin1String("0"))
-            return QStringLiteral("el índice único %1 repite una clave").arg(index.name);
     }
     return {};
 }

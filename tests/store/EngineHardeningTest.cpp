@@ -141,6 +141,17 @@ TEST(EngineHardening, SchemasThatDifferFromTheCatalogueAreRefused) {
     }
 }
 
+// A unique index holds any number of keys with a NULL in them: two parties without a document
+// type and with the same number lie side by side in indx_documento, and the file is sound.
+TEST(EngineHardening, UniqueKeysWithANullMayRepeat) {
+    TestDatabase db;
+    db.load("TRetenidos", "Retenido_id,Razon_social,Tipo_doc,Cuit_doc\n"
+                          "1,PEÑA JOSÉ,,12345678\n2,PEREZ JUAN,D,12345678\n3,OTRO,,12345678\n");
+    EXPECT_EQ(engineIntegrity(db.path("TRetenidos.DB")), QLatin1String("ok"));
+    EXPECT_NO_THROW(Database::verifyFile(db.path("TRetenidos.DB"),
+                                         store::tableDef("TRetenidos"), true));
+}
+
 // The check of a file from outside proves, in one pass over each index, what the engine's
 // integrity_check proves by looking every row up: an index changed behind its table's back is
 // refused, as the engine's check refuses it. The index is hidden from the schema while its
