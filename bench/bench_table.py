@@ -47,6 +47,9 @@ ratio_row("  the data module's start alone, against the bare open",
 
 ratio_row("open the register and scroll to the end (250,000; 5,000 pending)",
           ms("BM_RegisterScrollToEnd"), ms("BM_BarePendingRowids"), 1.5)
+# The register runs three statements where the baseline runs one: the same statements bare.
+ratio_row("  against the bare statements it runs (keys, count, totals, last page)",
+          ms("BM_RegisterScrollToEnd"), ms("BM_BareRegisterStatements"), 1.5)
 
 recompute = ms("BM_RecomputeValuationLate")
 rows.append(("recompute, valuation path, late", recompute, None, None, "< 1 ms",
