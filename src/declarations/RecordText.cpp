@@ -23,8 +23,20 @@ QString receiptText(std::int64_t v) {
     return v < 0 ? QLatin1Char('-') + digits : digits;
 }
 
+// A file holds a date for each operation and party: four-digit years are written by hand,
+// since Qt's formatter costs microseconds a date.
 QString dateText(const QDate& d) {
-    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+    if (!d.isValid()) return {};
+    if (d.year() < 1000 || d.year() > 9999) return d.toString(QStringLiteral("dd/MM/yyyy"));
+    char text[10] = {'0', '0', '/', '0', '0', '/'};
+    const auto put = [&text](int end, int value) {
+        for (int at = end; value > 0; --at, value /= 10)
+            text[at] = static_cast<char>('0' + value % 10);
+    };
+    put(1, d.day());
+    put(4, d.month());
+    put(9, d.year());
+    return QString::fromLatin1(text, 10);
 }
 
 namespace {

@@ -331,7 +331,9 @@ Value Statement::column(int i) const {
     default: {
         const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
         const QString text = QString::fromUtf8(p, sqlite3_column_bytes(stmt_, i));
-        if (columnDeclType(i) == QLatin1String("DATE")) {
+        // Every text of every row read passes here: the declared type is compared in place.
+        const char* declared = sqlite3_column_decltype(stmt_, i);
+        if (declared && qstricmp(declared, "DATE") == 0) {
             const QDate d = dateFromStored(text);
             if (d.isValid()) return Value(d);
         }

@@ -83,6 +83,11 @@ TEST(RecordText, ValuesAndQuoting) {
     EXPECT_EQ(receiptText(123), "0000000123");
     EXPECT_EQ(intText(-42), "-42");
     EXPECT_EQ(dateText(QDate(2007, 3, 5)), "05/03/2007");
+    EXPECT_EQ(dateText(QDate()), "");
+    for (QDate d(1899, 12, 25); d.year() < 2101; d = d.addDays(1))
+        ASSERT_EQ(dateText(d), d.toString(QStringLiteral("dd/MM/yyyy")));
+    for (const QDate d : {QDate(999, 1, 2), QDate(10000, 11, 30), QDate(-44, 3, 15)})
+        EXPECT_EQ(dateText(d), d.toString(QStringLiteral("dd/MM/yyyy")));
     EXPECT_EQ(line({"121", "O'HIGGINS", "", "x''"}), "'121','O''HIGGINS','','x''''';");
 
     QStringList fields;
