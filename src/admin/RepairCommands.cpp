@@ -36,7 +36,7 @@ int verify(const Arguments& a, QTextStream& out, QTextStream&) {
             if (path.isEmpty())
                 throw maintenance::ArchiveError(
                     QStringLiteral("falta el archivo %1.").arg(t.fileName()));
-            const QStringList problems = maintenance::verifyTableFile(path);
+            const QStringList problems = maintenance::verifyTableFile(path, t);
             // The first faults tell the help desk enough; a damaged page can yield a hundred.
             out << (problems.isEmpty() ? QStringLiteral("ok")
                                        : QStringLiteral("dañada: ") +

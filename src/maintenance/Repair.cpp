@@ -8,6 +8,7 @@
 #include "store/Connection.h"
 #include "store/Database.h"
 #include "store/EngineError.h"
+#include "store/IndexCheck.h"
 #include "store/SchemaCheck.h"
 
 #include <QDir>
@@ -287,8 +288,16 @@ QStringList probeTableFile(const QString& path) {
     return {};
 }
 
-// The damage the whole check finds in a file that opened with the key.
-QStringList integrityProblems(const QString& path) {
+// The damage the whole check finds in a file that opened with the key. A sound file is proved
+// sound in one pass over each index; the engine's integrity_check, which looks every row up in
+// each index, lists what is wrong only in a file that is not.
+QStringList integrityProblems(const QString& path, const QString& table) {
+    try {
+        Connection conn(path, Connection::Mode::ReadOnly);
+        if (store::tableFileProblem(conn, table).isEmpty()) return {};
+    } catch (const EngineError&) {
+        // The listing below says what could not be read.
+    }
     QStringList problems;
     try {
         Connection conn(path, Connection::Mode::ReadOnly);
@@ -307,9 +316,9 @@ QStringList integrityProblems(const QString& path) {
 
 } // namespace
 
-QStringList verifyTableFile(const QString& path) {
+QStringList verifyTableFile(const QString& path, const store::TableDef& def) {
     const QStringList early = probeTableFile(path);
-    return early.isEmpty() ? integrityProblems(path) : early;
+    return early.isEmpty() ? integrityProblems(path, def.name) : early;
 }
 
 QString TableRepair::summary() const {
@@ -346,7 +355,7 @@ TableRepair repairTable(const QString& databaseDir, const QString& table) {
     // The whole check of the old file runs beside the copy of its rows: both only read it,
     // and the copy is kept only if the check finds the file sound.
     std::future<QStringList> check =
-        early.isEmpty() ? std::async(std::launch::async, integrityProblems, path)
+        early.isEmpty() ? std::async(std::launch::async, integrityProblems, path, def.name)
                         : std::async(std::launch::deferred, [early] { return early; });
     const auto finishCheck = [&] {
         if (!check.valid()) return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/Catalog.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -15,9 +17,11 @@ const QStringList& repairOrder();
 // created when missing. Throws ArchiveError when it cannot be created.
 QString savedCopiesDirectory(const QString& databaseDir);
 
-// What the engine's integrity check found in a table file: empty when it is sound. Throws
-// ArchiveError only when the check cannot run (a missing file, another key, not a table).
-QStringList verifyTableFile(const QString& path);
+// What the whole check found in the table file of `def`: empty when it is sound. A sound file
+// is proved so in time linear in its size; the engine's integrity check lists what is wrong in
+// one that is not. Throws ArchiveError only when the check cannot run (a missing file, another
+// key, not a table).
+QStringList verifyTableFile(const QString& path, const store::TableDef& def);
 
 // What the repair of one table did.
 struct TableRepair {
