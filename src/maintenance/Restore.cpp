@@ -18,6 +18,8 @@
 #include <QSet>
 
 #include <functional>
+#include <map>
+#include <vector>
 
 namespace maintenance {
 
@@ -47,44 +49,82 @@ void checkName(const QString& archive, const ZipEntry& e) {
     if (e.isLink) throw refused(archive, QStringLiteral("contiene el enlace \"%1\".").arg(n));
 }
 
-// Extracts every entry into `staging`, checking as it goes that no entry yields more than it
-// declares and that each one's CRC holds.
-void extract(const QString& archive, const ZipReader& reader, const QString& staging,
-             const Progress& progress, int total) {
-    for (std::uint64_t i = 0; i < reader.count(); ++i) {
-        const ZipEntry e = reader.entry(i);
-        QFile out(QDir(staging).filePath(e.name));
-        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            throw refused(archive, QStringLiteral("no se pudo extraer %1 (%2).")
-                                       .arg(e.name, store::fileErrorText(out, errno)));
+// Extracts the archive's entries into `staging`, each once and in any order, checking as it
+// goes that no entry yields more than it declares and that each one's CRC holds.
+class Extraction {
+public:
+    Extraction(const QString& archive, const QString& staging, const Progress& progress, int total)
+        : archive_(archive), reader_(archive), staging_(staging), progress_(progress),
+          total_(total), done_(reader_.count(), false) {}
+
+    // The entry of `fileName`, whatever its letter case; the archive was inspected, so it is
+    // there.
+    std::uint64_t indexOf(const QString& fileName) const {
+        for (std::uint64_t i = 0; i < reader_.count(); ++i)
+            if (reader_.entry(i).name.compare(fileName, Qt::CaseInsensitive) == 0) return i;
+        throw refused(archive_, QStringLiteral("le falta la tabla %1.").arg(fileName));
+    }
+    ZipEntry entry(std::uint64_t i) const { return reader_.entry(i); }
+
+    void extract(std::uint64_t i) {
+        if (done_[i]) return;
+        const ZipEntry e = reader_.entry(i);
+        QFile out(QDir(staging_).filePath(e.name));
+        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) throw failed(e, out);
         std::uint64_t written = 0;
-        reader.read(i, e.size, [&](const char* data, std::size_t n) {
+        reader_.read(i, e.size, [&](const char* data, std::size_t n) {
             if (out.write(data, static_cast<qint64>(n)) != static_cast<qint64>(n))
-                throw refused(archive, QStringLiteral("no se pudo extraer %1 (%2).")
-                                           .arg(e.name, store::fileErrorText(out, errno)));
+                throw failed(e, out);
             written += n;
         });
         if (written != e.size)
-            throw refused(archive, QStringLiteral("la entrada %1 está incompleta.").arg(e.name));
-        if (!out.flush())
-            throw refused(archive, QStringLiteral("no se pudo extraer %1 (%2).")
-                                       .arg(e.name, store::fileErrorText(out, errno)));
+            throw refused(archive_, QStringLiteral("la entrada %1 está incompleta.").arg(e.name));
+        if (!out.flush()) throw failed(e, out);
         out.close();
         store::syncFile(out.fileName());
-        if (progress) progress(static_cast<int>(i) + 1, total);
+        done_[i] = true;
+        if (progress_) progress_(++extracted_, total_);
     }
-}
+    void extractRest() {
+        for (std::uint64_t i = 0; i < reader_.count(); ++i)
+            extract(i);
+    }
 
-// The check of every staged table file, in one child started at once; `meanwhile` runs while
-// the child works.
-void verifyTables(const QString& archive, const QString& staging,
-                  const std::function<void()>& meanwhile = {}) {
-    const store::TableFiles files(staging);
-    std::vector<store::OutsideFile> staged;
-    for (const store::TableDef& t : store::catalog())
-        staged.push_back({files.pathOf(t), &t});
+private:
+    ArchiveError failed(const ZipEntry& e, const QFile& out) const {
+        return refused(archive_, QStringLiteral("no se pudo extraer %1 (%2).")
+                                     .arg(e.name, store::fileErrorText(out, errno)));
+    }
+
+    QString archive_;
+    ZipReader reader_;
+    QString staging_;
+    Progress progress_;
+    int total_;
+    std::vector<bool> done_;
+    int extracted_ = 0;
+};
+
+// Extracts the archive and checks every table file in it, in children: each table's file is
+// extracted just before the child that checks it starts, the largest first, so that its child
+// works while the rest are extracted. `meanwhile` runs while the children work.
+void extractAndVerify(const QString& archive, const QString& staging, const Progress& progress,
+                      int total, const std::function<void()>& meanwhile) {
+    Extraction extraction(archive, staging, progress, total);
+    std::vector<store::OutsideFile> tables;
+    std::map<QString, std::uint64_t> entryOf;
+    for (const store::TableDef& t : store::catalog()) {
+        const std::uint64_t i = extraction.indexOf(t.fileName());
+        const ZipEntry e = extraction.entry(i);
+        tables.push_back({QDir(staging).filePath(e.name), &t, static_cast<qint64>(e.size)});
+        entryOf[tables.back().path] = i;
+    }
     try {
-        store::OutsideFilesCheck check(staged);
+        store::OutsideFilesCheck check(tables, [&](const std::vector<store::OutsideFile>& share) {
+            for (const store::OutsideFile& f : share)
+                extraction.extract(entryOf.at(f.path));
+        });
+        extraction.extractRest();
         if (meanwhile) meanwhile();
         check.finish();
     } catch (const store::EngineError& e) {
@@ -135,10 +175,8 @@ public:
 RestorePlan stage(const QString& archivePath, const Staging& staging, const Progress& progress,
                   const std::function<void()>& whileChecking = {}) {
     const RestorePlan plan = inspectArchive(archivePath);
-    const int total = static_cast<int>(plan.files.size()) * 2;
-    const ZipReader reader(archivePath);
-    extract(archivePath, reader, staging.path(), progress, total);
-    verifyTables(archivePath, staging.path(), whileChecking);
+    extractAndVerify(archivePath, staging.path(), progress, static_cast<int>(plan.files.size()) * 2,
+                     whileChecking);
     return plan;
 }
 

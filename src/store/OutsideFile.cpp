@@ -87,13 +87,13 @@ struct OutsideFilesCheck::Child {
 namespace {
 
 // The files in shares of about equal size, one per core (at most four), each share in the
-// order given; one share for a small set.
+// order given and the largest file in the first; one share for a small set.
 std::vector<std::vector<OutsideFile>> shares(const std::vector<OutsideFile>& files,
                                              qint64 shareFrom) {
     std::vector<qint64> sizes;
     qint64 total = 0;
     for (const OutsideFile& f : files) {
-        sizes.push_back(QFileInfo(f.path).size());
+        sizes.push_back(f.size >= 0 ? f.size : QFileInfo(f.path).size());
         total += sizes.back();
     }
     const std::size_t count =
@@ -124,7 +124,7 @@ std::vector<std::vector<OutsideFile>> shares(const std::vector<OutsideFile>& fil
 } // namespace
 
 OutsideFilesCheck::OutsideFilesCheck(const std::vector<OutsideFile>& files, const QString& program,
-                                     int timeoutMs, qint64 shareFrom)
+                                     int timeoutMs, qint64 shareFrom, const BeforeShare& before)
     : program_(program), timeoutMs_(timeoutMs) {
     if (files.empty()) return;
     for (const OutsideFile& f : files)
@@ -133,22 +133,33 @@ OutsideFilesCheck::OutsideFilesCheck(const std::vector<OutsideFile>& files, cons
         throw EngineError(QStringLiteral(
             "No se encuentra tramvel-admin, que verifica los archivos de tablas: reinstale el "
             "programa."));
-    for (const std::vector<OutsideFile>& share : shares(files, shareFrom)) {
-        QStringList args{QStringLiteral("verificar-archivo")};
-        for (const OutsideFile& f : share)
-            args << f.def->name << f.path;
-        auto& child = *children_.emplace_back(std::make_unique<Child>());
-        child.first = native(share.front().path);
-        child.process.setProcessChannelMode(QProcess::SeparateChannels);
-        child.process.start(program, args);
-        if (!child.process.waitForStarted())
-            throw EngineError(
-                QStringLiteral("No se pudo verificar el archivo %1: no arranca el verificador %2.")
-                    .arg(child.first, native(program_)));
+    try {
+        for (const std::vector<OutsideFile>& share : shares(files, shareFrom)) {
+            if (before) before(share);
+            QStringList args{QStringLiteral("verificar-archivo")};
+            for (const OutsideFile& f : share)
+                args << f.def->name << f.path;
+            auto& child = *children_.emplace_back(std::make_unique<Child>());
+            child.first = native(share.front().path);
+            child.process.setProcessChannelMode(QProcess::SeparateChannels);
+            child.process.start(program, args);
+            if (!child.process.waitForStarted())
+                throw EngineError(
+                    QStringLiteral("No se pudo verificar el archivo %1: no arranca el "
+                                   "verificador %2.")
+                        .arg(child.first, native(program_)));
+        }
+    } catch (...) {
+        stop(); // a constructor that throws has no destructor to do it
+        throw;
     }
 }
 
 OutsideFilesCheck::~OutsideFilesCheck() {
+    stop();
+}
+
+void OutsideFilesCheck::stop() {
     for (const auto& child : children_)
         if (child->process.state() != QProcess::NotRunning) {
             child->process.kill();

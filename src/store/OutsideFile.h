@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -17,6 +18,7 @@ QString checkerProgram();
 struct OutsideFile {
     QString path;
     const TableDef* def = nullptr;
+    qint64 size = -1; // known before the file is written; else read from the file
 };
 
 // Checks table files that come from outside the database directory (a restored archive, a
@@ -35,23 +37,30 @@ void verifyOutsideFiles(const std::vector<OutsideFile>& files);
 void verifyOutsideFiles(const std::vector<OutsideFile>& files, const QString& program,
                         int timeoutMs = 120000);
 
-// The same check started in the background: the child runs while the caller does other work
-// (a restore writes its copy of the current set meanwhile). finish() waits for it and throws
-// as verifyOutsideFiles does; a check never finished is stopped with its owner.
+// The same check started in the background: the children run while the caller does other
+// work (a restore writes its copy of the current set meanwhile). finish() waits for them and
+// throws as verifyOutsideFiles does; a check never finished is stopped with its owner.
 class OutsideFilesCheck {
 public:
     // Below `shareFrom` bytes in all, the files go to one child: another costs its start.
     static constexpr qint64 kShareFrom = 8 * 1024 * 1024;
+    // Called with each share's files just before its child starts on them, the share of the
+    // largest file first: a caller that writes the files (a restore extracting an archive)
+    // writes the rest while the first child works.
+    using BeforeShare = std::function<void(const std::vector<OutsideFile>&)>;
 
     explicit OutsideFilesCheck(const std::vector<OutsideFile>& files,
                                const QString& program = checkerProgram(), int timeoutMs = 120000,
-                               qint64 shareFrom = kShareFrom);
+                               qint64 shareFrom = kShareFrom, const BeforeShare& before = {});
+    OutsideFilesCheck(const std::vector<OutsideFile>& files, const BeforeShare& before)
+        : OutsideFilesCheck(files, checkerProgram(), 120000, kShareFrom, before) {}
     ~OutsideFilesCheck();
     OutsideFilesCheck(const OutsideFilesCheck&) = delete;
     OutsideFilesCheck& operator=(const OutsideFilesCheck&) = delete;
     void finish();
 
 private:
+    void stop();
     struct Child;
     std::vector<std::unique_ptr<Child>> children_;
     QStringList order_; // every file, as given

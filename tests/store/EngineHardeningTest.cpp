@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <sqlite3.h>
 
@@ -148,8 +149,8 @@ TEST(EngineHardening, UniqueKeysWithANullMayRepeat) {
     db.load("TRetenidos", "Retenido_id,Razon_social,Tipo_doc,Cuit_doc\n"
                           "1,PEÑA JOSÉ,,12345678\n2,PEREZ JUAN,D,12345678\n3,OTRO,,12345678\n");
     EXPECT_EQ(engineIntegrity(db.path("TRetenidos.DB")), QLatin1String("ok"));
-    EXPECT_NO_THROW(Database::verifyFile(db.path("TRetenidos.DB"),
-                                         store::tableDef("TRetenidos"), true));
+    EXPECT_NO_THROW(
+        Database::verifyFile(db.path("TRetenidos.DB"), store::tableDef("TRetenidos"), true));
 }
 
 // The check of a file from outside proves, in one pass over each index, what the engine's
@@ -311,6 +312,57 @@ TEST(EngineHardening, FilesSharedAmongChildrenNameTheFirstRefusedInOrder) {
     for (const auto& c : cases) {
         const QString why = refusal(c.files);
         EXPECT_TRUE(why.contains(QLatin1String(c.named))) << why.toStdString();
+    }
+}
+
+// A caller may write the files only as their child is about to start, as a restore extracts
+// its archive: each file is handed over once, in the share of its child, the largest declared
+// file's share first, and what was written then is what is checked.
+TEST(EngineHardening, EachShareIsWrittenJustBeforeItsChildStarts) {
+    TestDatabase db;
+    tamper(db.path("TMeses.DB"),
+           {QStringLiteral("CREATE TRIGGER t AFTER INSERT ON TMeses BEGIN SELECT 1; END")});
+    for (const bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged ? "damaged" : "sound");
+        QTemporaryDir staging;
+        const auto file = [&staging](const char* table, qint64 declared) {
+            return store::OutsideFile{
+                QDir(staging.path()).filePath(QString::fromLatin1(table) + ".DB"),
+                &store::tableDef(QString::fromLatin1(table)), declared};
+        };
+        const char* third = damaged ? "TMeses" : "TActividades";
+        const std::vector<store::OutsideFile> files{
+            file("TAgentes", 1 << 20), file("TRetenidos", 64 << 20), file(third, 2 << 20)};
+        std::vector<QStringList> handed;
+        QString why;
+        try {
+            store::OutsideFilesCheck check(files, store::checkerProgram(), 120000, 0,
+                                           [&](const std::vector<store::OutsideFile>& share) {
+                                               QStringList names;
+                                               for (const store::OutsideFile& f : share) {
+                                                   const QString name =
+                                                       QFileInfo(f.path).fileName();
+                                                   EXPECT_FALSE(QFile::exists(f.path))
+                                                       << "handed over twice";
+                                                   EXPECT_TRUE(QFile::copy(db.path(name), f.path));
+                                                   names << name;
+                                               }
+                                               handed.push_back(names);
+                                           });
+            check.finish();
+        } catch (const EngineError& e) {
+            why = e.message();
+        }
+        ASSERT_FALSE(handed.empty());
+        EXPECT_EQ(handed.front().front(), QStringLiteral("TRetenidos.DB"));
+        QStringList all;
+        for (const QStringList& share : handed)
+            all += share;
+        all.sort();
+        QStringList expected{"TAgentes.DB", "TRetenidos.DB", QString::fromLatin1(third) + ".DB"};
+        expected.sort();
+        EXPECT_EQ(all, expected);
+        EXPECT_EQ(why.contains(QStringLiteral("TMeses.DB")), damaged) << why.toStdString();
     }
 }
 
