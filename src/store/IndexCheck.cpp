@@ -141,11 +141,6 @@ void fingerprintFinal(sqlite3_context* ctx) {
     sqlite3_result_text(ctx, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
 }
 
-QString quoted(const QString& identifier) {
-    return QLatin1Char('"') + QString(identifier).replace(u'"', QStringLiteral("\"\"")) +
-           QLatin1Char('"');
-}
-
 struct IndexShape {
     QString name;
     bool unique = false;
@@ -154,19 +149,20 @@ struct IndexShape {
 
 // The indexes of `table` the fingerprint covers; false when one it cannot cover exists.
 bool coveredIndexes(Connection& conn, const QString& table, std::vector<IndexShape>& out) {
-    Statement list(conn, QStringLiteral("PRAGMA main.index_list(%1)").arg(quoted(table)));
+    Statement list(conn, QStringLiteral("PRAGMA main.index_list(%1)").arg(quoteIdentifier(table)));
     while (list.step()) {
         if (list.columnInt(4) != 0) return false; // partial
         out.push_back({list.column(1).asText(), list.columnInt(2) != 0, {}});
     }
     for (IndexShape& index : out) {
-        Statement info(conn, QStringLiteral("PRAGMA main.index_xinfo(%1)").arg(quoted(index.name)));
+        Statement info(
+            conn, QStringLiteral("PRAGMA main.index_xinfo(%1)").arg(quoteIdentifier(index.name)));
         while (info.step()) {
             if (info.columnInt(5) == 0) continue;    // the rowid, not a key column
             if (info.columnInt(1) < 0) return false; // an expression
             if (info.column(4).asText().compare(QLatin1String("BINARY"), Qt::CaseInsensitive) != 0)
                 return false;
-            index.columns << quoted(info.column(2).asText());
+            index.columns << quoteIdentifier(info.column(2).asText());
         }
     }
     return true;
@@ -217,7 +213,7 @@ QString tableFileProblem(Connection& conn, const QString& table) {
     QStringList fromRows;
     {
         Statement rows(conn, QStringLiteral("SELECT %1 FROM main.%2 NOT INDEXED")
-                                 .arg(expected.join(QStringLiteral(", ")), quoted(table)));
+                                 .arg(expected.join(QStringLiteral(", ")), quoteIdentifier(table)));
         if (!rows.step()) return QStringLiteral("la tabla no se pudo leer");
         for (int i = 0; i < rows.columnCount(); ++i)
             fromRows << rows.column(i).asText();
@@ -229,7 +225,8 @@ QString tableFileProblem(Connection& conn, const QString& table) {
         const QString sql =
             QStringLiteral("SELECT %1(%2, rowid) FROM main.%3 INDEXED BY %4")
                 .arg(QLatin1String(index.unique ? kUniqueFingerprint : kFingerprint),
-                     index.columns.join(QStringLiteral(", ")), quoted(table), quoted(index.name));
+                     index.columns.join(QStringLiteral(", ")), quoteIdentifier(table),
+                     quoteIdentifier(index.name));
         if (!readsIndexAlone(conn, sql, index.name)) return integrityCheck(conn);
         QString read = single(conn, sql);
         if (read.endsWith(QLatin1Char(kRepeatedKey)))
