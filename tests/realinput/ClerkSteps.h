@@ -1,0 +1,25 @@
+#pragma once
+
+#include "realinput/ProgramAtDesk.h"
+
+namespace realinput {
+
+// The steps of a clerk's day that several scenarios go through.
+class ClerkAtDesk : public ProgramAtDesk {
+protected:
+    // "&Datos del Agente", filled by mouse and keyboard, then "&Guardar".
+    void enterAgent(const QString& name, const QString& cuit);
+    // "&Padron de Retenidos", "&Nuevo": a withheld party with a CUIT, then "&Volver".
+    void enterParties(const QList<std::pair<QString, QString>>& namesAndCuits);
+    // "Declaraciones &Juradas", "&Operaciones", then "N&ueva Operación": the entry screen with
+    // today's date and receipt slip `recibo` typed; the focus is where the date sends it.
+    void startOperation(const QString& recibo);
+    // A field of the operation being entered, as the screen's table holds it.
+    QString scratchField(const QString& field) const;
+    // The text of entry `row` of a drop-down.
+    QString entryOf(const QString& comboName, int row) const;
+    // Waits until the focus is on that control.
+    void expectFocus(const QString& objectName);
+};
+
+} // namespace realinput

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Runs a program on a display of its own: Xvfb at 1024x768 (the office monitor) with the openbox
+# window manager, so windows are placed, framed and activated as on a desktop.
+set -euo pipefail
+for tool in Xvfb openbox xdotool xmessage; do
+    command -v "$tool" >/dev/null || { echo "Falta $tool (make deps lo instala)." >&2; exit 1; }
+done
+work="$(mktemp -d)"
+cleanup() {
+    [ -n "${wm:-}" ] && kill "$wm" 2>/dev/null || true
+    [ -n "${server:-}" ] && kill "$server" 2>/dev/null || true
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+# The server names its own free display.
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -auth /dev/null >"$work/xvfb.log" 2>&1 &
+server=$!
+for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+done
+[ -s "$work/display" ] || { cat "$work/xvfb.log" >&2; exit 1; }
+export DISPLAY=":$(head -n1 "$work/display")"
+HOME="$work" openbox --sm-disable >"$work/openbox.log" 2>&1 &
+wm=$!
+# The window manager is up once it has named itself on the root window.
+for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+done
+export QT_QPA_PLATFORM=xcb
+"$@"
