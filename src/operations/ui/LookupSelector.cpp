@@ -2,11 +2,11 @@
 
 #include "store/Table.h"
 
+#include <QAbstractItemView>
 #include <QSignalBlocker>
+#include <QTimer>
 
 #include <algorithm>
-#include <utility>
-#include <vector>
 
 namespace operations::ui {
 
@@ -19,8 +19,7 @@ LookupSelector::LookupSelector(const char* name, QString keyField, QString displ
 }
 
 void LookupSelector::reload(store::Table& source, bool sorted) {
-    const store::Value shown = chosenKey();
-    std::vector<std::pair<QString, QVariant>> entries;
+    Entries entries;
     if (source.isOpen() && !source.isEditing()) {
         const store::Table::Bookmark current = source.bookmark();
         for (source.first(); !source.eof(); source.next())
@@ -31,14 +30,36 @@ void LookupSelector::reload(store::Table& source, bool sorted) {
     if (sorted)
         std::stable_sort(entries.begin(), entries.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (choosing_)
+        pendingEntries_ = std::move(entries);
+    else
+        setEntries(entries);
+}
+
+void LookupSelector::setEntries(const Entries& entries) {
+    bool same = count() == static_cast<int>(entries.size());
+    for (int i = 0; same && i < count(); ++i)
+        same = itemText(i) == entries[static_cast<std::size_t>(i)].first &&
+               itemData(i) == entries[static_cast<std::size_t>(i)].second;
+    // The same list is left alone: clearing it would drop the entry shown and the list's own
+    // current row for nothing.
+    if (same) return;
+    const store::Value shown = chosenKey();
     const QSignalBlocker quiet(this);
     clear();
     for (const auto& [text, key] : entries)
         addItem(text, key);
-    showKey(shown);
+    showKeyNow(shown);
 }
 
 void LookupSelector::showKey(const store::Value& key) {
+    if (choosing_)
+        pendingKey_ = key;
+    else
+        showKeyNow(key);
+}
+
+void LookupSelector::showKeyNow(const store::Value& key) {
     const QSignalBlocker quiet(this);
     int index = -1;
     if (!key.isNull())
@@ -52,7 +73,30 @@ void LookupSelector::showKey(const store::Value& key) {
 
 void LookupSelector::showPopup() {
     if (onDropDown) onDropDown();
+    choosing_ = true;
     QComboBox::showPopup();
+}
+
+void LookupSelector::hidePopup() {
+    QComboBox::hidePopup();
+    // The list reports the entry chosen after it has closed, in the same event; the focus
+    // coming back to the box on closing reaches the screen before that report.
+    QTimer::singleShot(0, this, [this] { choiceOver(); });
+}
+
+void LookupSelector::choiceOver() {
+    if (isVisible() && view()->isVisible()) return; // opened again meanwhile
+    choosing_ = false;
+    if (pendingEntries_) {
+        const Entries entries = std::move(*pendingEntries_);
+        pendingEntries_.reset();
+        setEntries(entries);
+    }
+    if (pendingKey_) {
+        const store::Value key = std::move(*pendingKey_);
+        pendingKey_.reset();
+        showKeyNow(key);
+    }
 }
 
 store::Value LookupSelector::chosenKey() const {
