@@ -23,14 +23,13 @@ namespace app {
 
 namespace {
 
-// The conversions of texts to numbers and dates follow the program's own fixed formats;
-// the Qt and C libraries must not pick up the machine's regional settings either, or a
-// widget or a library call could read "1,5" as a number.
+// What the user reads is Spanish (Argentina) whatever the machine's regional settings: the
+// names of months and days in calendars and Qt's own dialogs. Numbers and dates are shown and
+// read by the program's own fixed formats ("." as decimal mark), never through the locale, and
+// the C library's number conversions stay those of "C" so no library call reads "1,5".
 void fixFormatSettings() {
     std::setlocale(LC_NUMERIC, "C");
-    QLocale fixed = QLocale::c();
-    fixed.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
-    QLocale::setDefault(fixed);
+    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Argentina));
 }
 
 class DialogAgentScreen : public shell::AgentScreen {

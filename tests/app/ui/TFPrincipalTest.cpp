@@ -6,6 +6,7 @@
 #include "app/ui/TFAcercaDe.h"
 #include "fixtures/TestDatabase.h"
 #include "shell/StartupSequence.h"
+#include "store/Formats.h"
 #include "store/TDModulo.h"
 #include "ui_fixtures/ScreenHarness.h"
 
@@ -23,6 +24,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <clocale>
+#include <cstdlib>
 
 namespace {
 
@@ -134,13 +138,22 @@ TEST(TFPrincipal, CaptionBannersAndPicture) {
     EXPECT_GE(image.width(), 640);
 }
 
-TEST(TFPrincipal, NumbersFollowTheProgramsFormatsWhateverTheMachinesSettings) {
-    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Argentina));
+TEST(TFPrincipal, NamesAreSpanishAndNumbersFollowTheProgramsFormatsWhateverTheMachinesSettings) {
+    QLocale::setDefault(QLocale::c());
+    std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
     app::TFPrincipal w;
-    EXPECT_EQ(QLocale().toString(1234.5, 'f', 2), "1234.50");
-    bool ok = true;
-    QLocale().toDouble("1,5", &ok);
-    EXPECT_FALSE(ok) << "a comma is not a decimal mark here";
+    // Calendars and Qt's dialogs name months and days in Spanish.
+    EXPECT_EQ(QLocale().monthName(12), "diciembre");
+    EXPECT_EQ(QLocale().dayName(1), "lunes");
+    // Amounts are shown and read by the program's own formats, "." as decimal mark.
+    EXPECT_EQ(store::formats::formatFloat(QStringLiteral("$ ##,###,###,##0.00"), 10000.5L),
+              "$ 10 000.50");
+    EXPECT_DOUBLE_EQ(static_cast<double>(store::formats::toFloat(QStringLiteral("1000.50"))),
+                     1000.5);
+    EXPECT_THROW(store::formats::toFloat(QStringLiteral("1000,50")),
+                 store::formats::ConversionError);
+    // The C library reads numbers as "C" does.
+    EXPECT_EQ(std::strtod("1.5", nullptr), 1.5);
 }
 
 TEST(Startup, OnAFreshDatabaseTheMenuOpensExceptDeclarations) {
