@@ -3,6 +3,7 @@
 #include "common/ui/FieldLinks.h"
 
 #include <QComboBox>
+#include <QCompleter>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -57,10 +58,14 @@ QLineEdit* makePostalCodeEdit(QWidget* parent, const char* name) {
 void fillPickList(QComboBox& combo, const QStringList& entries) {
     combo.clear();
     combo.setEditable(true);
-    // A typed value is stored as typed, never added to the list or replaced by an entry.
+    // A typed value is stored as typed, never added to the list.
     combo.setInsertPolicy(QComboBox::NoInsert);
-    combo.setCompleter(nullptr);
     combo.addItems(entries);
+    // What is typed completes from the list, whatever the letter case typed.
+    auto* completer = new QCompleter(combo.model(), &combo);
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    completer->setCompletionMode(QCompleter::InlineCompletion);
+    combo.setCompleter(completer);
     combo.setMaxVisibleItems(16);
 }
 
@@ -69,6 +74,8 @@ QComboBox* makePickList(QWidget* parent, const char* name, const QStringList& en
     combo->setObjectName(QLatin1String(name));
     fillPickList(*combo, entries);
     combo->lineEdit()->setMaxLength(30);
+    // Typed in capitals, as every name and address is.
+    combo->lineEdit()->setValidator(new UpperCaseValidator(combo->lineEdit()));
     return combo;
 }
 
