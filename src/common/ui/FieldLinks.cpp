@@ -1,6 +1,7 @@
 #include "common/ui/FieldLinks.h"
 
 #include "common/ui/ReportedAction.h"
+#include "common/ui/TypedValue.h"
 #include "ports/Dialogs.h"
 #include "store/Formats.h"
 #include "store/Table.h"
@@ -9,6 +10,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
 
@@ -69,7 +71,13 @@ private:
         int end = -1;
         for (int i = 0; i < shown.size() && i < empty_.size(); ++i)
             if (shown[i] != empty_[i]) end = i;
-        if (end >= 0) return end + 1;
+        if (end >= 0) {
+            // The next position to type is past the literals that follow ("/" of a date).
+            int next = end + 1;
+            while (next < empty_.size() && empty_[next] != blank_)
+                ++next;
+            return next;
+        }
         // Nothing typed: the first position to type.
         const int first = static_cast<int>(empty_.indexOf(blank_));
         return first < 0 ? 0 : first;
@@ -144,7 +152,20 @@ FieldLinks::Link* FieldLinks::linkOf(const QObject* control) {
 }
 
 QString FieldLinks::fieldText(const Link& link) const {
-    return table_.isOpen() ? table_.field(link.field).displayText() : QString();
+    if (!table_.isOpen()) return {};
+    const store::Field& field = table_.field(link.field);
+    // The edit format while the clerk is in the control, the display format otherwise.
+    return !link.combo && link.edit->hasFocus() ? editText(field) : field.displayText();
+}
+
+QString FieldLinks::conversionProblem(const Link& link, const QString& text) const {
+    QString caption = link.field;
+    for (const QLabel* label : link.control->window()->findChildren<QLabel*>())
+        if (label->buddy() == link.control) {
+            caption = captionOf(label->text());
+            break;
+        }
+    return typedValueProblem(table_.field(link.field), caption, text);
 }
 
 void FieldLinks::show(Link& link) {
@@ -155,6 +176,15 @@ void FieldLinks::show(Link& link) {
     } else {
         link.edit->setText(text);
     }
+}
+
+void FieldLinks::reformat(Link& link) {
+    if (!table_.isOpen()) return;
+    const store::Field& field = table_.field(link.field);
+    const QString display = field.displayText();
+    const QString edit = editText(field);
+    const QString shown = link.edit->text();
+    if (display != edit && (shown == display || shown == edit)) show(link);
 }
 
 void FieldLinks::refresh() {
@@ -178,8 +208,13 @@ bool FieldLinks::commit(Link& link) {
     const QString text = link.combo ? link.combo->currentText() : link.edit->text();
     bool ok = false;
     common::runReported(dialogs_, [&] {
+        if (const QString problem = conversionProblem(link, text); !problem.isEmpty()) {
+            dialogs_.message(QStringLiteral("Atención"), problem, ports::Dialogs::Buttons::Ok);
+            return;
+        }
         if (startEditing()) {
-            table_.field(link.field).setText(text);
+            store::Field& field = table_.field(link.field);
+            field.setText(valueText(field, text));
             ok = true;
         }
     });
@@ -200,10 +235,19 @@ bool FieldLinks::commit() {
 }
 
 bool FieldLinks::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn) {
+        // From the display format into the edit format; a text of the clerk's stays.
+        if (Link* link = linkOf(watched); link && !link->combo && !link->pending) reformat(*link);
+    }
     if (event->type() == QEvent::FocusOut) {
         if (Link* link = linkOf(watched)) {
-            // The drop-down's own list takes the focus while it is open; that is not leaving.
-            if (!(link->combo && link->combo->view()->isVisible())) commit(*link);
+            if (link->combo && link->combo->view()->isVisible()) {
+                // The drop-down's own list takes the focus while it is open; not leaving.
+            } else if (link->pending) {
+                commit(*link);
+            } else if (!link->combo) {
+                reformat(*link); // back to the display format
+            }
         }
     }
     return QObject::eventFilter(watched, event);

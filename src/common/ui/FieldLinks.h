@@ -46,10 +46,13 @@ int maskDigits(const QString& editMask);
 void applyMask(QLineEdit& edit, const QString& editMask);
 
 // Links the controls of a screen to the fields of one table, as data-aware controls do: each
-// control shows its field; the first keystroke puts the row into edit state; the typed value is
-// written to the field when the control loses the focus or a button commits, and the field's
-// rules may refuse it (store::Abort): the control then shows the field's value again and gets
-// the focus back. Engine errors are told through the dialogs.
+// control shows its field, in the field's display format, and in its edit format while the
+// control has the focus (so what is shown there can be typed back); the first keystroke puts the
+// row into edit state; the typed value is written to the field when the control loses the focus
+// or a button commits, and the field's rules may refuse it (store::Abort): the control then
+// shows the field's value again and gets the focus back. A typed text that is not a value of the
+// field's kind is told in the clerk's words, naming the control by its label; other engine
+// errors are told through the dialogs.
 class FieldLinks : public QObject {
 public:
     FieldLinks(store::Table& table, ports::Dialogs& dialogs, QObject* parent = nullptr);
@@ -80,9 +83,14 @@ private:
         bool pending = false;
     };
     QString fieldText(const Link& link) const;
+    // Empty when `text` converts to the field's kind; else what to tell the clerk.
+    QString conversionProblem(const Link& link, const QString& text) const;
     // Typing or choosing in a control; false when the row could not be edited.
     bool typed(const QObject* control);
     void show(Link& link);
+    // Shows the field in the format the focus calls for, when the control shows it in the
+    // other one.
+    void reformat(Link& link);
     bool commit(Link& link);
     Link* linkOf(const QObject* control);
 

@@ -4,13 +4,15 @@
 #include "common/ui/FieldLinks.h"
 #include "common/ui/ReportedAction.h"
 #include "common/ui/ScreenControls.h"
+#include "common/ui/TypedValue.h"
 #include "operations/OperationRules.h"
 #include "operations/PartyRules.h"
 #include "operations/ui/LookupSelector.h"
 #include "operations/ui/PartyGrid.h"
 #include "operations/ui/TFPartesOperacion.h"
+#include "ports/Dialogs.h"
 #include "reports/TQRReport_Compro.h"
-#include "store/Formats.h"
+#include "store/Catalog.h"
 #include "store/TDModulo.h"
 
 #include <QApplication>
@@ -25,11 +27,24 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace operations::ui {
 
 namespace {
 
-const QString kEmptyDate = QStringLiteral("  /  /    ");
+// The input mask of a column of the scratch operation, as the catalogue gives it.
+QString maskOf(const char* column) {
+    const store::ColumnDef* c =
+        store::tableDef(QStringLiteral("TOperaciones_temp")).column(QLatin1String(column));
+    return c ? c->editMask : QString();
+}
+
+// A masked date edit shows no date while no digit of it is typed.
+bool showsDate(const QLineEdit& edit) {
+    const QString shown = edit.displayText();
+    return std::any_of(shown.begin(), shown.end(), [](QChar c) { return c.isDigit(); });
+}
 
 template <class Rules> Rules& rulesOf(store::TDModulo& dm) {
     if (Rules* r = dm.rules<Rules>()) return *r;
@@ -128,7 +143,7 @@ TFNew_Operaciones::~TFNew_Operaciones() {
 
 void TFNew_Operaciones::buildTopLine(QWidget* top) {
     DBEdit1 = edit(top, "DBEdit1", 10);
-    DBEdit1->setInputMask(QStringLiteral("99/99/9999; "));
+    common::applyMask(*DBEdit1, maskOf("Fecha_operacion"));
     DBEdit3 = shown_.add(top, "DBEdit3", "Fecha_actualizacion");
     DBEdit17 = shown_.add(top, "DBEdit17", "Numero_comprobante");
     DBEdit16 = edit(top, "DBEdit16", 10);
@@ -232,8 +247,11 @@ QGroupBox* TFNew_Operaciones::buildVehicle(QWidget* parent) {
 QGroupBox* TFNew_Operaciones::buildPlate(QWidget* parent) {
     GBpatente = new QGroupBox(QStringLiteral(" Patente (Automotor/Motocicleta) "), parent);
     GBpatente->setObjectName(QStringLiteral("GBpatente"));
-    DBEdit8 = common::makeUpperCaseEdit(GBpatente, "DBEdit8", 3);
-    DBEdit15 = common::makeUpperCaseEdit(GBpatente, "DBEdit15", 3);
+    DBEdit8 = edit(GBpatente, "DBEdit8", 3);
+    DBEdit15 = edit(GBpatente, "DBEdit15", 3);
+    // The halves' mask, typed in capitals.
+    for (QLineEdit* half : {DBEdit8, DBEdit15})
+        common::applyMask(*half, QLatin1Char('>') + maskOf("Col01"));
     links_->addEdit(*DBEdit8, QStringLiteral("Col01"));
     links_->addEdit(*DBEdit15, QStringLiteral("Col02"));
     Lcol01 = label(GBpatente, "", DBEdit8);
@@ -289,15 +307,6 @@ void TFNew_Operaciones::refreshAll() {
     const store::Table& op = *dm_.TOperaciones_temp;
     if (!op.isOpen()) return;
     links_->refresh();
-    // Amounts are edited as plain numbers: the "$" and the grouping are how they are shown,
-    // not something the clerk should have to type around.
-    for (const auto& [amount, name] :
-         {std::pair{DBEdit4, "Base_imponible"}, {DBEdit14, "Minimo"}}) {
-        const store::Field& f = op.field(QLatin1String(name));
-        amount->setText(f.isNull()
-                            ? QString()
-                            : store::formats::formatFloat(QStringLiteral("0.00"), f.asFloat()));
-    }
     const QString date = op.field(QStringLiteral("Fecha_operacion")).displayText();
     DBEdit1->setText(date);
     // Typing starts at the day, never after the empty mask.
@@ -343,12 +352,20 @@ bool TFNew_Operaciones::eventFilter(QObject* watched, QEvent* event) {
 
 void TFNew_Operaciones::commitDate() {
     dateEdited_ = false;
-    const QString text = DBEdit1->displayText();
-    const bool blank = text.trimmed() == QLatin1String("/  /") || text == kEmptyDate;
+    // What was typed, without the mask's blanks.
+    const QString text = DBEdit1->text();
+    const bool blank = !showsDate(*DBEdit1);
     store::Table& op = *dm_.TOperaciones_temp;
     const bool ok = common::runReported(dm_.dialogs(), [&] {
-        if (!op.isEditing()) op.edit();
         store::Field& f = op.field(QStringLiteral("Fecha_operacion"));
+        if (const QString problem =
+                blank ? QString()
+                      : common::typedValueProblem(f, QStringLiteral("Fecha Operación"), text);
+            !problem.isEmpty()) {
+            dm_.dialogs().message(QStringLiteral("Atención"), problem, ports::Dialogs::Buttons::Ok);
+            throw store::Abort{};
+        }
+        if (!op.isEditing()) op.edit();
         if (blank)
             f.setValue(store::Value());
         else
@@ -526,7 +543,7 @@ bool TFNew_Operaciones::vehicleTypeShown() const {
     return DBLookupComboBox2->showsEntry();
 }
 bool TFNew_Operaciones::operationDateShown() const {
-    return DBEdit1->displayText() != kEmptyDate;
+    return showsDate(*DBEdit1);
 }
 
 } // namespace operations::ui

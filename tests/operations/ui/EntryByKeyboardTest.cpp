@@ -71,11 +71,11 @@ TEST(EntryByKeyboard, VehicleTransferEnteredWithKeysOnly) {
             keys("100");
             press(Qt::Key_Return);
             ASSERT_EQ(focused(), &control<QWidget>(w, "BBParte"));
-            // Back to the amount to correct it: it reads as a number that can be retyped.
+            // Back to the amount to correct it: it shows its edit format, which can be retyped.
             press(Qt::Key_Tab, Qt::ShiftModifier);
             press(Qt::Key_Tab, Qt::ShiftModifier);
             ASSERT_EQ(focused(), &edit(w, "DBEdit4"));
-            EXPECT_EQ(shown(w, "DBEdit4"), "100000.00");
+            EXPECT_EQ(shown(w, "DBEdit4"), "100 000.00");
             press(Qt::Key_End);
             press(Qt::Key_Backspace);
             keys("1");

@@ -249,7 +249,7 @@ TEST(TFNew_Operaciones, CancelBeforeAnyPartyLeavesNoScratchRow) {
     // The next operation starts afresh, with the same receipt number.
     s.run({[&](QWidget& w) {
         EXPECT_EQ(shown(w, "DBEdit17"), "0000000001");
-        EXPECT_EQ(edit(w, "DBEdit1").displayText(), "  /  /    ");
+        EXPECT_EQ(edit(w, "DBEdit1").displayText(), "__/__/____");
         click(w, "BitBtn1");
     }});
 }
