@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDate>
+#include <QLabel>
+#include <QMessageBox>
 
 namespace realinput {
 
@@ -28,6 +30,47 @@ void ClerkAtDesk::expectFocus(const QString& objectName) {
     if (!there)
         throw Missing("el foco está en " + desk.focusName().toStdString() + ", no en " +
                       objectName.toStdString());
+}
+
+QList<std::pair<QString, QString>> ClerkAtDesk::answerAll(int quietMs) {
+    QList<std::pair<QString, QString>> seen;
+    for (;;) {
+        std::pair<QString, QString> box;
+        const bool opened = desk.waitUntil(
+            [&] {
+                QWidget* w = QApplication::activeModalWidget();
+                if (auto* m = qobject_cast<QMessageBox*>(w)) {
+                    box = {m->windowTitle(), m->text()};
+                    return true;
+                }
+                // A notice: its visible lines are its text.
+                if (w && w->objectName() == QStringLiteral("TFAtencion")) {
+                    QStringList lines;
+                    for (const QLabel* l : w->findChildren<QLabel*>())
+                        if (l->isVisible() && !l->text().isEmpty()) lines << l->text();
+                    box = {w->objectName(), lines.join(QLatin1Char(' '))};
+                    return true;
+                }
+                return false;
+            },
+            quietMs);
+        if (!opened) return seen;
+        seen.push_back(box);
+        desk.settle();
+        desk.keys(QStringLiteral("Return"));
+        desk.waitUntil([&] {
+            QWidget* w = QApplication::activeModalWidget();
+            auto* m = qobject_cast<QMessageBox*>(w);
+            return !(m && m->text() == box.second);
+        });
+    }
+}
+
+int ClerkAtDesk::rowsWith(const QString& table, const QString& text) const {
+    int n = 0;
+    for (const QString& row : tableRows(table))
+        if (row.contains(text)) ++n;
+    return n;
 }
 
 void ClerkAtDesk::startOperation(const QString& recibo) {

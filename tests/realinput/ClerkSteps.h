@@ -16,6 +16,11 @@ protected:
     void startOperation(const QString& recibo);
     // A field of the operation being entered, as the screen's table holds it.
     QString scratchField(const QString& field) const;
+    // Answers every message box and notice that opens until none has opened for `quietMs`;
+    // returns their captions and texts.
+    QList<std::pair<QString, QString>> answerAll(int quietMs = 1500);
+    // The rows of a table that contain `text`.
+    int rowsWith(const QString& table, const QString& text) const;
     // The text of entry `row` of a drop-down.
     QString entryOf(const QString& comboName, int row) const;
     // Waits until the focus is on that control.

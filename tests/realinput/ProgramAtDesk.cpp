@@ -76,6 +76,45 @@ QStringList ProgramAtDesk::tableRows(const QString& table) const {
     return rows;
 }
 
+namespace {
+
+// One CSV line: fields split at commas outside quotes, "" inside quotes as one quote.
+QStringList csvFields(const QString& line) {
+    QStringList fields{QString()};
+    bool quoted = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line[i];
+        if (quoted && c == u'"' && i + 1 < line.size() && line[i + 1] == u'"') {
+            fields.back() += c;
+            ++i;
+        } else if (c == u'"') {
+            quoted = !quoted;
+        } else if (c == u',' && !quoted) {
+            fields.push_back(QString());
+        } else {
+            fields.back() += c;
+        }
+    }
+    return fields;
+}
+
+} // namespace
+
+QList<QMap<QString, QString>> ProgramAtDesk::records(const QString& table) const {
+    const QStringList lines = tableRows(table);
+    QList<QMap<QString, QString>> out;
+    if (lines.isEmpty()) return out;
+    const QStringList header = csvFields(lines[0]);
+    for (qsizetype r = 1; r < lines.size(); ++r) {
+        const QStringList values = csvFields(lines[r]);
+        QMap<QString, QString> record;
+        for (qsizetype c = 0; c < header.size() && c < values.size(); ++c)
+            record[header[c]] = values[c];
+        out.push_back(record);
+    }
+    return out;
+}
+
 void ProgramAtDesk::confirmDate() {
     desk.waitUntil([] { return findVisible(QStringLiteral("TFActualizoFecha")) != nullptr; });
     desk.click(QStringLiteral("BitBtn1")); // "&Confirmar"

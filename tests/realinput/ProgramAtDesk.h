@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QMap>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -23,6 +24,8 @@ protected:
     QString databaseDir() const;
     // A table's rows as `tramvel-admin exportar-tabla` writes them (CSV, header first).
     QStringList tableRows(const QString& table) const;
+    // A table's rows, each a map from column name to the text `exportar-tabla` writes.
+    QList<QMap<QString, QString>> records(const QString& table) const;
     // Runs a tramvel-admin command on the program's database; its standard output.
     QString admin(const QStringList& args) const;
 
