@@ -39,6 +39,22 @@ private:
     store::Table& t_;
 };
 
+// The diskette drive, keeping the name of each file written onto it.
+class NamingDrive : public ports::Drives {
+public:
+    explicit NamingDrive(ports::Drives& drive) : drive_(drive) {}
+    std::int64_t freeSpace() override { return drive_.freeSpace(); }
+    std::unique_ptr<ports::DriveFile> create(const QString& fileName) override {
+        auto file = drive_.create(fileName);
+        names << fileName;
+        return file;
+    }
+    QStringList names;
+
+private:
+    ports::Drives& drive_;
+};
+
 } // namespace
 
 bool isDisketteDestination(const QString& destination) {
@@ -63,15 +79,18 @@ ExportRunResult runExport(store::TDModulo& dm, const QString& destination, ports
     retenidos.open();
     progress.setMaximum(dm.TOperaciones->recordCount() + retenidos.recordCount() + 4);
 
-    ExportRunResult result{true, file.passCode};
+    ExportRunResult result{true, file.passCode, {}};
     if (isDisketteDestination(destination)) {
+        NamingDrive drive(driveA);
         result.written =
-            writeToDiskettes(file, driveA, dm.dialogs(), progress) == DisketteResult::Complete;
+            writeToDiskettes(file, drive, dm.dialogs(), progress) == DisketteResult::Complete;
+        for (const QString& name : drive.names)
+            result.files << QStringLiteral("A:\\") + name;
     } else {
         if (!QDir().mkpath(destination))
             throw ExportError(QStringLiteral("No se puede crear el directorio %1.")
                                   .arg(QDir::toNativeSeparators(destination)));
-        writeToDirectory(file, destination, progress);
+        result.files << writeToDirectory(file, destination, progress);
     }
     return result;
 }

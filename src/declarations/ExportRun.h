@@ -5,6 +5,7 @@
 #include "ports/Drives.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace store {
 class TDModulo;
@@ -27,6 +28,9 @@ bool isDisketteDestination(const QString& destination);
 struct ExportRunResult {
     bool written = false; // false when a diskette was too full or the user cancelled one
     QString passCode;
+    // The files written, in order: the file in the directory, or each diskette's file as
+    // "A:\1<pass code>.dra", "A:\2<pass code>.dra", ...
+    QStringList files;
 };
 
 // Writes the export file of the current declaration of TDecl_juradas to `destination`: across

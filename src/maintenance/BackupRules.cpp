@@ -8,6 +8,8 @@
 #include "store/TDModulo.h"
 #include "store/Table.h"
 
+#include <QDir>
+
 namespace maintenance {
 
 const char* const kTransactionDone = "Transacción Finalizada con Exito.";
@@ -43,7 +45,11 @@ QString runBackup(store::TDModulo& dm, ports::Dialogs& dialogs, const QDate& tod
     if (path.isEmpty())
         tellFailure(dialogs, why);
     else
-        dialogs.message(kOneBlank, QString::fromUtf8(kTransactionDone), Buttons::Ok);
+        // Where the archive went, so the clerk knows what to copy away.
+        dialogs.message(kOneBlank,
+                        QString::fromUtf8(kTransactionDone) + QStringLiteral("\r\rArchivo: ") +
+                            QDir::toNativeSeparators(path),
+                        Buttons::Ok);
     return path;
 }
 

@@ -21,23 +21,24 @@ void addAgentBlock(ItemBuilder& ib, Band& band, DataSet& agente, double y, doubl
     ib.box(band, QRectF(0, y + 12, width, 11));
     const double half = width / 2;
     ib.label(band, QRectF(2, y + 0.5, 28, 5), QStringLiteral("Razón Social: "), plain);
-    ib.data(band, QRectF(30, y + 0.5, width - 32, 5), agente, QStringLiteral("Razon_Social"), bold);
+    ib.freeText(band, QRectF(30, y + 0.5, width - 32, 5), agente, QStringLiteral("Razon_Social"),
+                bold);
     ib.label(band, QRectF(2, y + 5.5, 20, 5), QStringLiteral("C.U.I.T. :"), plain);
     ib.data(band, QRectF(22, y + 5.5, 36, 5), agente, QStringLiteral("Cuit"), plain);
     ib.label(band, QRectF(60, y + 5.5, 30, 5), QStringLiteral("Sujeto/Actividad:"), plain);
-    ib.data(band, QRectF(90, y + 5.5, width - 92, 5), agente, QStringLiteral("Cod_Actividad_Look"),
-            plain);
+    ib.freeText(band, QRectF(90, y + 5.5, width - 92, 5), agente,
+                QStringLiteral("Cod_Actividad_Look"), plain);
     ib.label(band, QRectF(2, y + 12.5, 32, 5), QStringLiteral("Domicilio Fiscal : "), plain);
-    ib.data(band, QRectF(34, y + 12.5, width - 36, 5), agente, QStringLiteral("Domicilio_Fiscal"),
-            plain);
+    ib.freeText(band, QRectF(34, y + 12.5, width - 36, 5), agente,
+                QStringLiteral("Domicilio_Fiscal"), plain);
     ib.label(band, QRectF(2, y + 17.5, 20, 5), QStringLiteral("C. Postal : "), plain);
     ib.data(band, QRectF(22, y + 17.5, 18, 5), agente, QStringLiteral("CP_Fiscal"), plain);
     ib.label(band, QRectF(42, y + 17.5, 30, 5), localidad, plain);
-    ib.data(band, QRectF(72, y + 17.5, half - 20, 5), agente, QStringLiteral("Localidad_Fiscal"),
-            plain);
+    ib.freeText(band, QRectF(72, y + 17.5, half - 20, 5), agente,
+                QStringLiteral("Localidad_Fiscal"), plain);
     ib.label(band, QRectF(half + 54, y + 17.5, 20, 5), QStringLiteral("Provincia :"), plain);
-    ib.data(band, QRectF(half + 74, y + 17.5, half - 76, 5), agente,
-            QStringLiteral("Provincia_Fiscal"), plain);
+    ib.freeText(band, QRectF(half + 74, y + 17.5, half - 76, 5), agente,
+                QStringLiteral("Provincia_Fiscal"), plain);
 }
 
 void addPeriodLine(ItemBuilder& ib, Band& band, DataSet& declaracion, double y, double width,

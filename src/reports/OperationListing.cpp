@@ -25,22 +25,24 @@ struct Column {
 
 std::vector<Column> columnsOf(ListingKind kind) {
     const bool declared = kind == ListingKind::Declared;
+    // Each figure column holds its largest value in the smallest print (an amount of twelve
+    // digits, "$ 999 999 999 999.99") and its title; the room left goes to the codes.
     std::vector<Column> c = {
-        {declared ? 14.0 : 18.0, "Actividad", "", "CODIGO_ACTIVIDAD", "", Qt::AlignLeft},
-        {declared ? 24.0 : 28.0, "Patente", "", "patente", "", Qt::AlignLeft},
-        {16, "Fecha", "Operación", "FECHA_OPERACION", "", Qt::AlignHCenter},
-        {8, "Anul.", "", "ANULADO", "", Qt::AlignHCenter},
-        {18, "Número", "Comprobante", "NUMERO_COMPROBANTE", "0000000000", Qt::AlignHCenter},
-        {18, "Número", "Recibo", "NUMERO_RECIBO", "", Qt::AlignHCenter},
-        {16, "Fecha", "Actualización", "FECHA_ACTUALIZACION", "", Qt::AlignHCenter},
-        {24, "Base", "Imponible", "BASE_IMPONIBLE", "$ #,##0.00", Qt::AlignRight},
-        {12, "Alicuota", "", "ALICUOTA", "##0.00%", Qt::AlignRight},
-        {20, "Mínimo", "Legal", "MINIMO", "$ #,##0.00", Qt::AlignRight},
-        {20, "Complemento", "al Mínimo", "COMPLEMENTO_MINIMO", "$ #,##0.00", Qt::AlignRight},
-        {22, "Impuesto", "Sellos", "IMPUESTO_SELLOS", "$ #,##0.00", Qt::AlignRight},
-        {20, "Intereses", "", "INTERESES", "$ #,##0.00", Qt::AlignRight},
-        {20, "Recargo", "x Mora", "RECARGO_X_MORA", "$ #,##0.00", Qt::AlignRight},
-        {25, "Total Retenido", "", "TOTAL_IMPUESTO_RETENIDO", "$ #,##0.00", Qt::AlignRight},
+        {declared ? 11.0 : 13.0, "Actividad", "", "CODIGO_ACTIVIDAD", "", Qt::AlignLeft},
+        {declared ? 13.8 : 17.8, "Patente", "", "patente", "", Qt::AlignLeft},
+        {14, "Fecha", "Operación", "FECHA_OPERACION", "", Qt::AlignHCenter},
+        {6, "Anul.", "", "ANULADO", "", Qt::AlignHCenter},
+        {16.5, "Número", "Comprobante", "NUMERO_COMPROBANTE", "0000000000", Qt::AlignHCenter},
+        {15, "Número", "Recibo", "NUMERO_RECIBO", "", Qt::AlignHCenter},
+        {17.5, "Fecha", "Actualización", "FECHA_ACTUALIZACION", "", Qt::AlignHCenter},
+        {24.6, "Base", "Imponible", "BASE_IMPONIBLE", "$ #,##0.00", Qt::AlignRight},
+        {11, "Alicuota", "", "ALICUOTA", "##0.00%", Qt::AlignRight},
+        {24.6, "Mínimo", "Legal", "MINIMO", "$ #,##0.00", Qt::AlignRight},
+        {24.6, "Complemento", "al Mínimo", "COMPLEMENTO_MINIMO", "$ #,##0.00", Qt::AlignRight},
+        {24.6, "Impuesto", "Sellos", "IMPUESTO_SELLOS", "$ #,##0.00", Qt::AlignRight},
+        {24.6, "Intereses", "", "INTERESES", "$ #,##0.00", Qt::AlignRight},
+        {24.6, "Recargo", "x Mora", "RECARGO_X_MORA", "$ #,##0.00", Qt::AlignRight},
+        {24.6, "Total Retenido", "", "TOTAL_IMPUESTO_RETENIDO", "$ #,##0.00", Qt::AlignRight},
     };
     if (!declared) c.erase(c.begin() + 3);
     return c;
@@ -126,8 +128,8 @@ void layOutOperationListing(Report& report, store::TDModulo& dm, DataSet& rows, 
         }
         TextStyle s = cell;
         s.align = c.align;
-        ib.data(line, QRectF(x + 0.5, 0.3, c.width - 1, 4.4), rows, QString::fromLatin1(c.field), s,
-                QString::fromLatin1(c.mask));
+        ib.data(line, QRectF(x + 0.3, 0.3, c.width - 0.6, 4.4), rows, QString::fromLatin1(c.field),
+                s, QString::fromLatin1(c.mask));
         x += c.width;
     }
 
@@ -136,13 +138,14 @@ void layOutOperationListing(Report& report, store::TDModulo& dm, DataSet& rows, 
     Band& totals = report.summary(9);
     ib.line(totals, QRectF(0, 1, w, 0));
     ib.label(totals, QRectF(0, 2, 30, 5), QStringLiteral("Totales :"), bold);
-    const TextStyle total = textStyle(7, true, Qt::AlignRight);
+    // Regular weight: a total is as wide as the largest figure of its column, not wider.
+    const TextStyle total = textStyle(7, false, Qt::AlignRight);
     std::vector<const char*> summed = {"IMPUESTO_SELLOS", "intereses", "Recargo_x_mora"};
     if (!declared) summed.push_back("TOTAL_IMPUESTO_RETENIDO");
     int sums = 0;
     for (std::size_t i = 0; i < columns.size(); ++i) {
         const QString field = QString::fromLatin1(columns[i].field);
-        const QRectF r(at[i].first + 0.5, 2.3, at[i].second - 1, 4.4);
+        const QRectF r(at[i].first + 0.3, 2.3, at[i].second - 0.6, 4.4);
         const bool isSummed = std::any_of(summed.begin(), summed.end(), [&](const char* f) {
             return field.compare(QLatin1String(f), Qt::CaseInsensitive) == 0;
         });

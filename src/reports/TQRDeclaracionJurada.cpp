@@ -84,22 +84,24 @@ TQRDeclaracionJurada::TQRDeclaracionJurada(store::TDModulo& dm)
     QRLMontoLetras->wordWrap = true;
     QRLMontoLetras->stretch = true;
 
+    // The statement the agent signs: each sentence wraps rather than lose a word, and the
+    // footer grows to hold it.
     Band& foot = pageFooter(32);
-    const TextStyle small = textStyle(8.5);
-    ib.label(
-        foot, QRectF(0, 0, w, 4.5),
-        QStringLiteral("El que suscribe........................................................"
-                       "........................., en su carácter de ......................"
-                       "..........................declara que"),
-        small);
-    ib.label(foot, QRectF(0, 4.5, w, 4.5),
-             QStringLiteral("los datos consignados en esta Declaración Jurada son completos y "
-                            "exactos, siendo fiel expresión de la verdad.-"),
-             small);
-    ib.label(foot, QRectF(0, 9, w, 4.5),
-             QStringLiteral("Se acepta con reserva al solo efecto formal y sujeta a posterior "
-                            "verificación.-"),
-             small);
+    const TextStyle small = textStyle(8);
+    const char* const statement[] = {
+        "El que suscribe........................................................"
+        "........................., en su carácter de ......................"
+        "..........................declara que",
+        "los datos consignados en esta Declaración Jurada son completos y exactos, siendo fiel "
+        "expresión de la verdad.-",
+        "Se acepta con reserva al solo efecto formal y sujeta a posterior verificación.-"};
+    double y = 0;
+    for (const char* sentence : statement) {
+        Label& l = ib.label(foot, QRectF(0, y, w, 4.5), QString::fromUtf8(sentence), small);
+        l.wordWrap = true;
+        l.stretch = true;
+        y += 4.5;
+    }
     ib.label(foot, QRectF(0, 22, 100, 5),
              QStringLiteral("Lugar y Fecha :_________________________________________"), plain);
     ib.label(foot, QRectF(115, 22, 75, 5), QStringLiteral("Firma :__________________________"),

@@ -23,7 +23,8 @@ struct Captioned {
     const char* caption;
     double fieldWidth;
     const char* field;
-    bool bold; // the field, not the caption
+    bool bold;     // the field, not the caption
+    bool freeText; // a name or an address, cut with "…" when too long rather than shrunk
 };
 
 void addCaptioned(ItemBuilder& ib, Band& band, DataSet& data, double pointSize,
@@ -31,8 +32,13 @@ void addCaptioned(ItemBuilder& ib, Band& band, DataSet& data, double pointSize,
     for (const Captioned& c : items) {
         ib.label(band, QRectF(c.x, c.y, c.captionWidth, 5), QString::fromUtf8(c.caption),
                  textStyle(pointSize));
-        ib.data(band, QRectF(c.x + c.captionWidth, c.y, c.fieldWidth, 5), data,
-                QString::fromLatin1(c.field), textStyle(pointSize, c.bold));
+        const QRectF at(c.x + c.captionWidth, c.y, c.fieldWidth, 5);
+        const QString field = QString::fromLatin1(c.field);
+        const TextStyle style = textStyle(pointSize, c.bold);
+        if (c.freeText)
+            ib.freeText(band, at, data, field, style);
+        else
+            ib.data(band, at, data, field, style);
     }
 }
 
@@ -74,21 +80,21 @@ TQRReport_Compro::TQRReport_Compro(store::TDModulo& dm)
     for (const double y : {51.0, 57.0, 63.0, 69.0})
         ib.box(header, QRectF(0, y, w, 6));
     addCaptioned(ib, header, agente, 9,
-                 {{2, 51.5, 30, "Razón Social : ", 156, "Razon_Social", true},
-                  {2, 57.5, 20, "C.U.I.T. :", 36, "Cuit", false},
-                  {60, 57.5, 30, "Sujeto/Actividad:", 98, "Cod_Actividad_Look", false},
-                  {2, 63.5, 32, "Domicilio Fiscal : ", 154, "Domicilio_Fiscal", false},
-                  {2, 69.5, 20, "C. Postal : ", 18, "CP_Fiscal", false},
-                  {42, 69.5, 20, "Localidad : ", 60, "Localidad_Fiscal", false},
-                  {124, 69.5, 20, "Provincia :", 44, "Provincia_Fiscal", false}});
+                 {{2, 51.5, 30, "Razón Social : ", 156, "Razon_Social", true, true},
+                  {2, 57.5, 20, "C.U.I.T. :", 36, "Cuit", false, false},
+                  {60, 57.5, 30, "Sujeto/Actividad:", 98, "Cod_Actividad_Look", false, true},
+                  {2, 63.5, 32, "Domicilio Fiscal : ", 154, "Domicilio_Fiscal", false, true},
+                  {2, 69.5, 20, "C. Postal : ", 18, "CP_Fiscal", false, false},
+                  {42, 69.5, 20, "Localidad : ", 60, "Localidad_Fiscal", false, true},
+                  {124, 69.5, 20, "Provincia :", 44, "Provincia_Fiscal", false, true}});
     ib.label(header, QRectF(0, 78, 80, 5), QStringLiteral("Detalles de las operaciones"), heading);
 
     // The operation block, printed for the operation row only.
-    SubDetail& block = addSubDetail(QStringLiteral("QRSubDetail1"), rep, 68);
+    SubDetail& block = addSubDetail(QStringLiteral("QRSubDetail1"), rep, 79);
     block.beforePrint = [this](Band&, bool& printBand) { QRSubDetail1BeforePrint(printBand); };
     addCaptioned(ib, block, rep, 9,
-                 {{0, 0, 30, "N° de Recibo:", 40, "NUMERO_RECIBO", true},
-                  {0, 5.5, 30, "Código Actividad:", 18, "CODIGO_ACTIVIDAD", true}});
+                 {{0, 0, 30, "N° de Recibo:", 40, "NUMERO_RECIBO", true, false},
+                  {0, 5.5, 30, "Código Actividad:", 18, "CODIGO_ACTIVIDAD", true, false}});
     QRLDescActividad = &ib.namedLabel(block, QStringLiteral("QRLDescActividad"),
                                       QRectF(50, 5.5, 140, 5), QString(), normal);
     QRLDescActividad->wordWrap = true;
@@ -97,7 +103,7 @@ TQRReport_Compro::TQRReport_Compro(store::TDModulo& dm)
     QRLDESC_TIPO_AUTOMOTOR =
         &ib.namedLabel(block, QStringLiteral("QRLDESC_TIPO_AUTOMOTOR"), QRectF(30, 11, 73, 5),
                        QStringLiteral("QRLDESC_TIPO_AUTOMOTOR"), normal);
-    addCaptioned(ib, block, rep, 9, {{105, 11, 27, "Chapa Patente:", 58, "patente", false}});
+    addCaptioned(ib, block, rep, 9, {{105, 11, 27, "Chapa Patente:", 58, "patente", false, false}});
     ib.label(block, QRectF(0, 16.5, 30, 5), QStringLiteral("Marca/Modelo:"), normal);
     // The operation block can grow: long descriptions take more lines rather than run on.
     DataText& brandModel =
@@ -107,16 +113,18 @@ TQRReport_Compro::TQRReport_Compro(store::TDModulo& dm)
         grows->stretch = true;
     }
     addCaptioned(ib, block, rep, 9,
-                 {{0, 22, 30, "Año Fabricación:", 20, "ANIO_FABRICACION", false},
-                  {105, 22, 27, "Peso:", 30, "PESO", false}});
+                 {{0, 22, 30, "Año Fabricación:", 20, "ANIO_FABRICACION", false, false},
+                  {105, 22, 27, "Peso:", 30, "PESO", false, false}});
 
     ib.box(block, QRectF(0, 28, w, 6));
-    addCaptioned(ib, block, rep, 8.5,
-                 {{2, 28.5, 30, "Fecha Operación :", 26, "FECHA_OPERACION", false},
-                  {62, 28.5, 33, "Fecha Vencimiento :", 26, "FECHA_CADUCIDAD", true},
-                  {126, 28.5, 36, "Fecha Actualización :", 26, "FECHA_ACTUALIZACION", false}});
+    addCaptioned(
+        ib, block, rep, 8.5,
+        {{2, 28.5, 30, "Fecha Operación :", 26, "FECHA_OPERACION", false, false},
+         {62, 28.5, 33, "Fecha Vencimiento :", 26, "FECHA_CADUCIDAD", true, false},
+         {126, 28.5, 36, "Fecha Actualización :", 26, "FECHA_ACTUALIZACION", false, false}});
 
-    // The amounts in three rows of three.
+    // The amounts in three rows of three, each caption over its figure: a cell holds the
+    // largest amount at full size.
     const TextStyle small = textStyle(8.5);
     struct Amount {
         const char* caption;
@@ -135,22 +143,23 @@ TQRReport_Compro::TQRReport_Compro(store::TDModulo& dm)
          {"Total Retenido:", "TOTAL_IMPUESTO_RETENIDO", "$ #,##0.00", true},
          {nullptr, nullptr, nullptr, false}},
     };
+    const double cell = w / 3;
     for (int row = 0; row < 3; ++row)
         for (int col = 0; col < 3; ++col) {
             const Amount& a = amounts[row][col];
             if (!a.caption) continue;
-            const double x = col * 64.0;
-            const double y = 36 + row * 5.5;
-            ib.label(block, QRectF(x, y, 38.5, 5), QString::fromUtf8(a.caption), small);
-            ib.data(block, QRectF(x + 38.5, y, 23.5, 5), rep, QString::fromLatin1(a.field),
+            const double x = col * cell;
+            const double y = 36 + row * 9.5;
+            ib.label(block, QRectF(x, y, cell - 4, 4.5), QString::fromUtf8(a.caption), small);
+            ib.data(block, QRectF(x, y + 4.5, cell - 4, 4.5), rep, QString::fromLatin1(a.field),
                     textStyle(8.5, a.bold, Qt::AlignRight), QString::fromLatin1(a.mask));
         }
-    ib.label(block, QRectF(0, 55, 60, 5), QStringLiteral("Partes Intervinientes"), heading);
-    ib.box(block, QRectF(0, 61, w, 6), kGrey);
-    ib.label(block, QRectF(2, 61.5, 106, 5), QStringLiteral("Razón Social"), bold);
-    ib.label(block, QRectF(110, 61.5, 40, 5), QStringLiteral("Tipo Documento"),
+    ib.label(block, QRectF(0, 66, 60, 5), QStringLiteral("Partes Intervinientes"), heading);
+    ib.box(block, QRectF(0, 72, w, 6), kGrey);
+    ib.label(block, QRectF(2, 72.5, 106, 5), QStringLiteral("Razón Social"), bold);
+    ib.label(block, QRectF(110, 72.5, 40, 5), QStringLiteral("Tipo Documento"),
              textStyle(9, true, Qt::AlignHCenter));
-    ib.label(block, QRectF(152, 61.5, 38, 5), QStringLiteral("Número"), bold);
+    ib.label(block, QRectF(152, 72.5, 38, 5), QStringLiteral("Número"), bold);
 
     // One line per party.
     Band& party = block.addChild(QStringLiteral("ChildBand1"), 5.5);

@@ -84,14 +84,14 @@ TEST_F(ReceiptFixture, EveryItemPrintsInItsBandOrderWithItsMask) {
                                     "Fecha Operación : 15/03/2023",
                                     "Fecha Vencimiento : 30/03/2023",
                                     "Fecha Actualización : 20/04/2023",
-                                    "Importe de Operación: $ 1 234 567.50",
-                                    "Alicuota: 1.50%",
-                                    "Mínimo Legal: $ 3 500.00",
-                                    "Impuesto Sellos: $ 18 518.51",
-                                    "Intereses: $ 50.50",
-                                    "Complemento al Mínimo: $ 0.00",
-                                    "Recargo x Mora: $ 31.24",
-                                    "Total Retenido: $ 18 600.25",
+                                    // Three rows of three amounts, each caption
+                                    // over its figure.
+                                    "Importe de Operación: Alicuota: Mínimo Legal:",
+                                    "$ 1 234 567.50 1.50% $ 3 500.00",
+                                    "Impuesto Sellos: Intereses: Complemento al Mínimo:",
+                                    "$ 18 518.51 $ 50.50 $ 0.00",
+                                    "Recargo x Mora: Total Retenido:",
+                                    "$ 31.24 $ 18 600.25",
                                     "Partes Intervinientes",
                                     "Razón Social Tipo Documento Número"}),
               "");

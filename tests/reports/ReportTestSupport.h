@@ -5,6 +5,7 @@
 #include "store/Database.h"
 #include "store/Table.h"
 
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 
@@ -31,6 +32,22 @@ QString collapsed(const QString& text);
 QString missingInOrder(const QString& text, const QStringList& parts);
 // The text of every line drawn on a page, in drawing order.
 QStringList pageTexts(const reports::Document& document, int page);
+
+// A word as pdftotext -bbox reads it back, on its page.
+struct Word {
+    int page = 0;
+    QString text;
+    QRectF box; // millimetres from the paper's top-left corner
+};
+// Every word of the document written as a PDF, page by page.
+std::vector<Word> pdfWords(const reports::Document& document);
+// The lines of those words: words of one page whose middles lie at the same height, left to
+// right, joined by one blank.
+QStringList pdfLines(const std::vector<Word>& words);
+// Words that lie in no box of a text that the document draws on their page, or outside the
+// printable area of the page (10 mm margins), and words printed over others. Empty when
+// every word is where its item put it.
+QStringList misplacedWords(const reports::Document& document, const std::vector<Word>& words);
 
 // Rows for receipts: agent 1 with two scratch operations of 2023-03. Operation 10 (receipt
 // 12) has two parties, a vehicle type and a brand/model; operation 11 (receipt 13) has no

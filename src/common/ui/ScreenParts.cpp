@@ -1,5 +1,6 @@
 #include "common/ui/ScreenParts.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -111,6 +112,14 @@ void centreOnOwner(QWidget& dialog) {
         frame.moveTop(std::max(frame.top(), area.top()));
     }
     dialog.move(frame.topLeft());
+}
+
+int captionWidth(const QString& caption) {
+    // Window managers draw titles in a bold face of about the program's size; a tenth more
+    // covers the larger ones, and the rest the icon and the three buttons.
+    QFont font = QApplication::font();
+    font.setBold(true);
+    return QFontMetrics(font).horizontalAdvance(caption) * 11 / 10 + 120;
 }
 
 void sizeToHold(QWidget& window, std::initializer_list<QWidget*> dialogs) {

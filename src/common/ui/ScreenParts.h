@@ -34,6 +34,10 @@ void warningLayout(QDialog& dialog, QLayout* messages, std::initializer_list<QPu
 // before the first showing the window system may place it by a size it no longer has.
 void centreOnOwner(QWidget& dialog);
 
+// The width a window needs for its title bar to show `caption` whole beside the window's
+// icon and buttons.
+int captionWidth(const QString& caption);
+
 // Grows `window` so that each of `dialogs`, at its own size, fits inside it, within the
 // available area of the window's screen, and centres it there.
 void sizeToHold(QWidget& window, std::initializer_list<QWidget*> dialogs);

@@ -4,12 +4,45 @@
 #include "store/Field.h"
 
 #include <QHeaderView>
+#include <QStyle>
+
+#include <algorithm>
+#include <cmath>
 
 namespace common {
 
 namespace {
+
 constexpr std::size_t kCachedRows = 2000;
+
+// The widest text a field's display gives to a figure: an amount of twelve whole digits, a
+// date, a number with every place, a code as long as its column. Names and descriptions are
+// left to the width the screen gives their column.
+QString widestFigure(const store::Field& f) {
+    using K = store::FieldKind;
+    switch (f.kind()) {
+    case K::Date:
+        return f.displayText(store::Value(QDate(2088, 12, 28)));
+    case K::Float: {
+        // A format without grouping shows as many whole digits as it has places ("##0.00").
+        const QString format = f.displayFormat();
+        const QString whole = format.section(u'.', 0, 0);
+        const auto places = static_cast<int>(whole.count(u'#') + whole.count(u'0'));
+        const int digits = format.isEmpty() || format.contains(u',') ? 12 : std::max(1, places);
+        return f.displayText(store::Value(std::pow(10.0L, digits) - 0.01L));
+    }
+    case K::SmallInt:
+        return f.displayText(store::Value(std::int64_t{32767}));
+    case K::Integer:
+    case K::AutoInc:
+        return f.displayText(store::Value(std::int64_t{2147483647}));
+    case K::Text:
+        return f.size() <= 13 ? QString(f.size(), u'0') : QString();
+    }
+    return {};
 }
+
+} // namespace
 
 TableModel::TableModel(store::Table& table, QStringList fields, QStringList titles, QObject* parent)
     : QAbstractTableModel(parent), table_(table), titles_(std::move(titles)) {
@@ -74,6 +107,17 @@ TableGrid::TableGrid(store::Table& table, ports::Dialogs& dialogs, const char* o
     // Uniform rows: the view never measures rows it does not paint.
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     setTabKeyNavigation(false);
+    // Each column holds its title and the widest figure of its field; a screen may widen it.
+    // The item's text margins, the grid line and a pixel for rounding.
+    const int padding =
+        2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 2;
+    for (int c = 0; c < static_cast<int>(fields.size()); ++c) {
+        const QString figure = widestFigure(table.field(fields[c]));
+        // A name keeps at least the usual width, a figure takes what it needs.
+        const int content = figure.isEmpty() ? horizontalHeader()->defaultSectionSize()
+                                             : fontMetrics().horizontalAdvance(figure) + padding;
+        setColumnWidth(c, std::max(horizontalHeader()->sectionSizeHint(c), content));
+    }
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& now) { rowChosen(now); });
 }

@@ -31,6 +31,7 @@ namespace {
 constexpr const char* kDriveC = "C:";
 constexpr const char* kDriveA = "A:";
 constexpr const char* kDdjj = "ddjj";
+constexpr const char* kCompleted = "La Generación del Disquette se ha Completado \ncon Exito.";
 
 using common::BusyCursor;
 
@@ -89,9 +90,7 @@ TFProgresoDisco::TFProgresoDisco(store::TDModulo& dm, QWidget* parent)
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setReadOnly(true);
-    Memo1->setPlainText(
-        QString::fromUtf8("La Generación del Disquette se ha Completado \ncon Exito."));
-    Memo1->setMaximumHeight(60);
+    Memo1->setPlainText(QString::fromUtf8(kCompleted));
     Memo1->hide();
 
     auto* destino = new QGroupBox(QString::fromUtf8("Destino de la Declaración"), this);
@@ -133,6 +132,8 @@ TFProgresoDisco::TFProgresoDisco(store::TDModulo& dm, QWidget* parent)
     resize(460, 480);
 
     connect(DriveComboBox1, &QComboBox::currentIndexChanged, this, &TFProgresoDisco::driveChosen);
+    connect(model_, &QFileSystemModel::directoryLoaded, this, &TFProgresoDisco::showPending);
+    connect(DirectoryListBox1, &QTreeView::clicked, this, [this] { pending_.clear(); });
     connect(BitBtn3, &QPushButton::clicked, this, &TFProgresoDisco::BitBtn3Click);
     connect(BComenzar, &QPushButton::clicked, this, &TFProgresoDisco::BComenzarClick);
     connect(BVolver, &QPushButton::clicked, this, &TFProgresoDisco::BVolverClick);
@@ -179,6 +180,7 @@ void TFProgresoDisco::showDefaultDirectory() {
 }
 
 void TFProgresoDisco::driveChosen(int index) {
+    pending_.clear();
     const QString root = index == 1 ? removableDir_ : QDir::rootPath();
     DirectoryListBox1->setRootIndex(model_->setRootPath(root));
     DirectoryListBox1->setCurrentIndex(index == 1 ? DirectoryListBox1->rootIndex()
@@ -186,9 +188,18 @@ void TFProgresoDisco::driveChosen(int index) {
 }
 
 void TFProgresoDisco::chooseDirectory(const QString& path) {
-    const QModelIndex index = model_->index(path);
+    pending_ = path;
+    showPending();
+}
+
+// The model reads folders in the background, so the chosen one is selected at once and shown
+// again as the folders above it arrive, until the user picks another.
+void TFProgresoDisco::showPending() {
+    if (pending_.isEmpty()) return;
+    const QModelIndex index = model_->index(pending_);
+    if (!index.isValid()) return;
     DirectoryListBox1->setCurrentIndex(index);
-    DirectoryListBox1->scrollTo(index);
+    DirectoryListBox1->scrollTo(index, QAbstractItemView::PositionAtCenter);
 }
 
 QString TFProgresoDisco::destination() const {
@@ -246,6 +257,12 @@ void TFProgresoDisco::BComenzarClick() {
         dm_.dialogs().notice(ports::Notice::MDiscoFull);
         return;
     }
+    // The completion text, then where the file went, so the clerk knows what to send.
+    QStringList lines{QString::fromUtf8(kCompleted)};
+    for (const QString& file : result.files)
+        lines << QStringLiteral("Archivo: ") + QDir::toNativeSeparators(file);
+    Memo1->setPlainText(lines.join(u'\n'));
+    Memo1->setMinimumHeight(Memo1->fontMetrics().lineSpacing() * (2 * lines.size() + 1));
     Memo1->show();
     BComenzar->setEnabled(false);
     Label4->hide();

@@ -54,11 +54,14 @@ private:
     class Progress;
     void driveChosen(int index);
     void showDefaultDirectory();
+    void showPending();
     bool disketteReady();
 
     store::TDModulo& dm_;
     QString databaseDir_;
     QString removableDir_;
+    // The directory to show in the tree once the model has read the folders above it.
+    QString pending_;
     std::unique_ptr<ports::Drives> ownDrive_;
     std::unique_ptr<ports::Printer> ownPrinter_;
     ports::Drives* driveA_;

@@ -30,6 +30,16 @@ TFActualizacion_Sistema::TFActualizacion_Sistema(store::TDModulo& dm, QWidget* p
         addProgressGroup(*layout, this, QStringLiteral("  Estado de la Actualización  "));
     addCentredButtons(*layout, {BitBtn1, BitBtn2});
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    QEvent titled(QEvent::WindowTitleChange);
+    changeEvent(&titled);
+}
+
+void TFActualizacion_Sistema::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() != QEvent::WindowTitleChange || !ProgressBar1) return;
+    const QMargins m = layout()->contentsMargins();
+    ProgressBar1->parentWidget()->setMinimumWidth(common::captionWidth(windowTitle()) - m.left() -
+                                                  m.right());
 }
 
 void TFActualizacion_Sistema::showEvent(QShowEvent* event) {

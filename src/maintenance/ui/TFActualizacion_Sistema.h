@@ -26,10 +26,12 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // The caption names the data being updated: the window widens to show it whole.
+    void changeEvent(QEvent* event) override;
 
 private:
     store::TDModulo& dm_;
-    QProgressBar* ProgressBar1;
+    QProgressBar* ProgressBar1 = nullptr;
     QPushButton* BitBtn1;
     QPushButton* BitBtn2;
 };

@@ -26,7 +26,6 @@ TFActualizarOperaciones::TFActualizarOperaciones(store::TDModulo& dm,
         *dm_.TOperaciones, dm_.dialogs(), "DBGrid1",
         {QStringLiteral("Fecha_operacion"), QStringLiteral("Numero_comprobante")},
         {QString::fromUtf8("Fecha Operación"), QString::fromUtf8("N° Comprobante")}, group);
-    DBGrid1->setColumnWidth(1, 120);
     DBGrid1->setMinimumSize(280, 220);
     BitBtn2 = common::makeButton(group, "BitBtn2", QStringLiteral("&Modificar"), QString());
     auto* groupLayout = new QVBoxLayout(group);

@@ -21,6 +21,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace operation_register::ui {
 
 namespace {
@@ -157,8 +159,7 @@ TFAlta_Oper::~TFAlta_Oper() {
 QWidget* TFAlta_Oper::buildTab(common::TableGrid*& grid, const char* name) {
     auto* page = new QWidget;
     grid = new common::TableGrid(*dm_.TOperaciones, dm_.dialogs(), name, kFields, titles(), page);
-    grid->setColumnWidth(0, 40);
-    grid->setColumnWidth(13, 260);
+    grid->setColumnWidth(13, std::max(260, grid->columnWidth(13)));
     grid->setMinimumSize(940, 300);
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(grid);

@@ -152,19 +152,20 @@ void TFNew_Operaciones::buildTopLine(QWidget* top) {
                                  QStringLiteral("Confirma Información"));
     BitBtn1 = common::makeButton(top, "BitBtn1", QStringLiteral("&Cancelar"),
                                  QStringLiteral("Cancela Información"));
-    auto* line = new QHBoxLayout(top);
+    // Two lines of two fields, the buttons at the right: the window fits a 1024-pixel screen.
+    auto* line = new QGridLayout(top);
     line->setContentsMargins(0, 0, 0, 0);
-    line->addWidget(label(top, "Fecha Operación :", DBEdit1));
-    line->addWidget(DBEdit1);
-    line->addWidget(label(top, "Fecha de Actualización:"));
-    line->addWidget(DBEdit3);
-    line->addWidget(label(top, "N° Comprobante:"));
-    line->addWidget(DBEdit17);
-    line->addWidget(label(top, "N° Recibo:", DBEdit16));
-    line->addWidget(DBEdit16);
-    line->addStretch();
-    line->addWidget(BitBtn7);
-    line->addWidget(BitBtn1);
+    line->addWidget(label(top, "Fecha Operación :", DBEdit1), 0, 0);
+    line->addWidget(DBEdit1, 0, 1);
+    line->addWidget(label(top, "Fecha de Actualización:"), 0, 2);
+    line->addWidget(DBEdit3, 0, 3);
+    line->addWidget(label(top, "N° Comprobante:"), 1, 0);
+    line->addWidget(DBEdit17, 1, 1);
+    line->addWidget(label(top, "N° Recibo:", DBEdit16), 1, 2);
+    line->addWidget(DBEdit16, 1, 3);
+    line->setColumnStretch(4, 1);
+    line->addWidget(BitBtn7, 0, 5);
+    line->addWidget(BitBtn1, 1, 5);
 }
 
 QGroupBox* TFNew_Operaciones::buildAmounts(QWidget* parent) {
@@ -277,7 +278,7 @@ QGroupBox* TFNew_Operaciones::buildParties(QWidget* parent) {
     BitBtn3 = common::makeButton(box, "BitBtn3", QStringLiteral("&Eliminar Parte"),
                                  QStringLiteral("Elimina Parte Interviniente Seleccionada"));
     DBGrid1 = new PartyGrid(QStringLiteral("Razon_social"), box);
-    DBGrid1->setMinimumSize(860, 130);
+    DBGrid1->setMinimumSize(700, 130);
     auto* buttons = new QVBoxLayout;
     buttons->addWidget(BBParte);
     buttons->addWidget(BitBtn2);

@@ -38,9 +38,11 @@ TFPadronRetenidos::TFPadronRetenidos(store::TDModulo& dm, TFContribuyentes& part
     for (const Column& c : kColumns)
         titles << QString::fromUtf8(c.title);
     DBGrid1 = common::makeRecordGrid(this, "DBGrid1", titles);
-    // Name, type, number (eleven digits), address, locality, postal code: within an 800-pixel
-    // screen; a longer text is elided in its cell and the columns can be widened.
-    common::fitColumns(*DBGrid1, {200, 0, 90, 160, 120, 0});
+    // Name, type, number (eleven digits, always whole), address, locality, postal code: within
+    // an 800-pixel screen; a longer name or address is elided in its cell and the columns can
+    // be widened.
+    const int number = DBGrid1->fontMetrics().horizontalAdvance(QString(11, u'0')) + 12;
+    common::fitColumns(*DBGrid1, {200, 0, number, 160, 120, 0});
     DBGrid1->setMinimumHeight(320);
 
     BNuevo = common::makeButton(this, "BNuevo", QStringLiteral("&Nuevo"),

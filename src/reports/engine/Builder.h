@@ -34,6 +34,14 @@ public:
         t.style = s;
         return t;
     }
+    // A name, an address or a description: cut with "…" when its box is too narrow, unlike
+    // figures and fixed texts.
+    DataText& freeText(Band& b, const QRectF& r, DataSet& d, const QString& field,
+                       const TextStyle& s = {}) {
+        DataText& t = data(b, r, d, field, s);
+        t.overflow = Overflow::Elide;
+        return t;
+    }
     Shape& box(Band& b, const QRectF& r, QColor fill = {}) {
         return b.add<Shape>(QStringLiteral("QRShape%1").arg(++shapes_), r, fill);
     }

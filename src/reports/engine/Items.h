@@ -40,6 +40,19 @@ public:
     bool stretch = false;
 };
 
+// What a text wider than its box does.
+enum class Overflow {
+    // Printed whole in a smaller font, down to kSmallestPointSize: figures (amounts, dates,
+    // numbers, codes) and fixed sentences never lose a character, since a cut figure reads as
+    // another amount.
+    Shrink,
+    // Cut with "…" at its end: free text (names, addresses) where its band cannot grow.
+    Elide,
+};
+
+// The least a shrunk text is printed at; a layout leaves figures room enough at this size.
+inline constexpr double kSmallestPointSize = 6;
+
 class TextItem : public Item {
 public:
     using Item::Item;
@@ -50,6 +63,7 @@ public:
     TextStyle style;
     // Breaks the text into lines at blanks to fit the width.
     bool wordWrap = false;
+    Overflow overflow = Overflow::Shrink;
 };
 
 // Fixed text whose caption the program may replace before printing.

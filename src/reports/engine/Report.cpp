@@ -91,7 +91,8 @@ public:
         const QSizeF paper = doc_.paperSize();
         width_ = paper.width() - 2 * Report::kMargin;
         paperBottom_ = paper.height() - Report::kMargin;
-        footerHeight_ = report.pageFooter_ ? report.pageFooter_->height : 0;
+        // The page footer's room is what it needs as laid out, wrapped sentences included.
+        footerHeight_ = report.pageFooter_ ? arrange(*report.pageFooter_).height : 0;
         for (Band* b : report.allBands())
             for (const auto& item : b->items())
                 if (auto* sum = dynamic_cast<SumText*>(item.get())) {

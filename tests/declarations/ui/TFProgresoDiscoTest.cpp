@@ -13,11 +13,13 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFileSystemModel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeView>
 
 namespace {
 
@@ -86,7 +88,12 @@ TEST(TFProgresoDisco, WritesOneFileIntoADirectoryAndPrintsBothCopiesOnce) {
         EXPECT_TRUE(texts.contains("$ 123.46")) << i; // the amount on account is empty
         EXPECT_EQ(s.printer.printed[i].orientation, QPageLayout::Portrait);
     }
-    EXPECT_TRUE(fixtures::control<QPlainTextEdit>(s.screen, "Memo1").isVisible());
+    auto& memo = fixtures::control<QPlainTextEdit>(s.screen, "Memo1");
+    EXPECT_TRUE(memo.isVisible());
+    // The completion text says where the file went.
+    EXPECT_EQ(fixtures::linesOf(memo),
+              QStringList({QString::fromUtf8("La Generación del Disquette se ha Completado "),
+                           "con Exito.", "Archivo: " + QDir(out.path()).filePath(files[0])}));
     EXPECT_FALSE(s.startEnabled());
     s.expectPutBack();
 
@@ -147,9 +154,30 @@ TEST(TFProgresoDisco, DriveAWritesNothingUnlessTheUserGoesOnWithADiskette) {
     s.m.dialogs.expect(disk(1), kInsert, Dialogs::Answer::Ok);
     s.start();
     ASSERT_EQ(s.drive.disks[0].files.size(), 1u);
-    EXPECT_TRUE(s.drive.disks[0].files.begin()->first.startsWith('1'));
+    const QString name = s.drive.disks[0].files.begin()->first;
+    EXPECT_TRUE(name.startsWith('1'));
     EXPECT_EQ(s.printer.printed.size(), 2u);
+    EXPECT_EQ(fixtures::linesOf(fixtures::control<QPlainTextEdit>(s.screen, "Memo1")).last(),
+              "Archivo: A:\\" + name);
     s.expectPutBack();
+}
+
+TEST(TFProgresoDisco, OpensItsTreeOnTheDefaultFolderSelectedAndInView) {
+    ExportScreen s(fixtures::workedExampleRows());
+    const QString ddjj = QDir(s.m.db.dir()).filePath("ddjj");
+    auto& tree = fixtures::control<QTreeView>(s.screen, "DirectoryListBox1");
+    const auto* model = qobject_cast<const QFileSystemModel*>(tree.model());
+    ASSERT_TRUE(model);
+    const auto shown = [&] {
+        const QModelIndex current = tree.currentIndex();
+        return current.isValid() && model->filePath(current) == ddjj &&
+               tree.selectionModel()->isSelected(current) &&
+               tree.viewport()->rect().contains(tree.visualRect(current));
+    };
+    // The folders load in the background: the tree comes to rest on ddjj, shown.
+    EXPECT_TRUE(fixtures::waitUntil(shown));
+    fixtures::waitUntil([] { return false; }, 300);
+    EXPECT_TRUE(shown());
 }
 
 TEST(TFProgresoDisco, CancelAtTheSecondDisketteTellsItIsFullAndPrintsNothing) {

@@ -51,7 +51,9 @@ TEST(BackupScreens, ABackupFromTheMenuThenARestoreAfterItsQuestions) {
         p.entry("GenerarCopiadeRespaldo1").trigger();
         ASSERT_EQ(modals.messages.size(), 1u);
         EXPECT_EQ(modals.messages[0].caption, QStringLiteral(" Atención"));
-        EXPECT_EQ(modals.messages[0].text, QStringLiteral("Transacción Finalizada con Exito."));
+        // The message says where the archive went.
+        EXPECT_EQ(modals.messages[0].text,
+                  QStringLiteral("Transacción Finalizada con Exito.\n\nArchivo: ") + archive);
         ASSERT_TRUE(QFileInfo::exists(archive));
     }
     const QByteArray backedUp = digestOf(p.db.path("TMeses.DB"));
