@@ -116,7 +116,13 @@ QList<QMap<QString, QString>> ProgramAtDesk::records(const QString& table) const
 }
 
 void ProgramAtDesk::confirmDate() {
-    desk.waitUntil([] { return findVisible(QStringLiteral("TFActualizoFecha")) != nullptr; });
+    // The check opens as the main window first becomes active, and is placed on it.
+    const bool shown = desk.waitUntil([] {
+        QWidget* active = QApplication::activeWindow();
+        return active && active->objectName() == QStringLiteral("TFActualizoFecha");
+    });
+    if (!shown) throw Missing("no apareció la comprobación de fecha");
+    desk.settle();
     desk.click(QStringLiteral("BitBtn1")); // "&Confirmar"
     answer(QStringLiteral(" Atención"), QStringLiteral("Transacción Finalizada con Exito."));
 }
