@@ -50,9 +50,10 @@ QString maskOf(const QString& letter);
 store::RowCheck cuitImportCheck(const QString& table);
 
 // The data-module rules on the agent and the withheld parties: the CUIT check while their
-// screens are active and again before every post, the refusal of text the export file cannot carry,
-// the duplicate document and the parties that operations still name, and the operations behind the
-// buttons of their screens, which the screens call and then move the focus.
+// screens are active and again before every post, the refusal of text the export file cannot
+// carry, the duplicate document and the parties that operations still name, and the
+// operations behind the buttons of their screens, which the screens call and then move the
+// focus.
 class RegisterRules : public store::RuleSet {
 public:
     explicit RegisterRules(store::TDModulo& dm);
@@ -84,8 +85,8 @@ public:
     // The same check for the party row: only a number of type "C" is a CUIT.
     bool partyCuitAccepted() const;
     // "&Aceptar" on the party screen: edit (when not already), post and flush. False when a
-    // rule refused the post and already told the user (the row was cancelled); other engine
-    // errors reach the caller.
+    // rule refused the post and already told the user (a duplicate document has cancelled the
+    // row, an invalid CUIT leaves it being edited); other engine errors reach the caller.
     bool acceptParty();
     // "&Cancelar" on the party screen: the changes are dropped, an inserted row disappears.
     void cancelParty();
