@@ -1,5 +1,6 @@
 #include "admin/AdminCommands.h"
 
+#include "registers/RegisterRules.h"
 #include "store/Catalog.h"
 #include "store/CsvTable.h"
 #include "store/Database.h"
@@ -48,7 +49,7 @@ int importTable(const Arguments& a, QTextStream& out, QTextStream&) {
         throw store::EngineError(QStringLiteral("No se puede leer %1.").arg(a.positional[2]));
     store::Database db(a.dir(), store::Database::Checks::Off);
     db.open();
-    store::importCsv(db, def, f);
+    store::importCsv(db, def, f, registers::cuitImportCheck(def.name));
     out << "Tabla " << def.name << " reemplazada.\n";
     return 0;
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-namespace reports {
-struct Document;
-}
+#include "reports/engine/Document.h"
+
+#include <span>
 
 namespace ports {
 
@@ -17,6 +17,13 @@ public:
     // database directory and the user is told where. Returns false when nothing came out;
     // the user has then been told why. Never a silent no-op.
     virtual bool print(const reports::Document& document) = 0;
+    // The copies of one printout, in order, each as `print` prints one; what the user is told
+    // about them comes once for the whole printout. False when a copy did not come out.
+    virtual bool printCopies(std::span<const reports::Document> copies) {
+        for (const reports::Document& copy : copies)
+            if (!print(copy)) return false;
+        return true;
+    }
     // The modal preview, from which the user may page, zoom, print and save as PDF; returns
     // when the user closes it.
     virtual void preview(const reports::Document& document) = 0;

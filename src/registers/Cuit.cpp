@@ -29,4 +29,13 @@ bool cuitValido(const QString& text) {
     return cuitCheckDigit(digits.left(10)) == digits[10].digitValue();
 }
 
+std::optional<QString> cuitOfRow(const QString& table,
+                                 const std::function<QString(const QString&)>& column) {
+    if (table == QLatin1String("TAgentes")) return column(QStringLiteral("Cuit"));
+    if (table == QLatin1String("TRetenidos") &&
+        column(QStringLiteral("Tipo_doc")) == QLatin1String("C"))
+        return column(QStringLiteral("Cuit_doc"));
+    return std::nullopt;
+}
+
 } // namespace registers

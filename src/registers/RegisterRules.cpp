@@ -1,6 +1,7 @@
 #include "registers/RegisterRules.h"
 
 #include "registers/Cuit.h"
+#include "store/EngineError.h"
 #include "store/TDModulo.h"
 #include "store/Windows1252.h"
 
@@ -24,6 +25,16 @@ void addValidation(store::Field& field, Validation rule) {
 }
 
 } // namespace
+
+store::RowCheck cuitImportCheck(const QString& table) {
+    return [table](const store::ImportedRow& row) {
+        const auto cuit =
+            cuitOfRow(table, [&row](const QString& column) { return row.value(column).asText(); });
+        if (cuit && !cuitValido(*cuit))
+            throw store::EngineError(
+                QStringLiteral("el número de C.U.I.T. %1 no es válido.").arg(*cuit));
+    };
+}
 
 const std::array<DocumentType, 6>& documentTypes() {
     static const std::array<DocumentType, 6> types = {{
@@ -65,6 +76,29 @@ void RegisterRules::guardEncodable(store::Field& field) {
     });
 }
 
+bool RegisterRules::cuitAccepted(const store::Table& table) const {
+    const auto cuit = cuitOfRow(
+        table.def().name, [&table](const QString& column) { return table.field(column).asText(); });
+    if (!cuit || cuitValido(*cuit)) return true;
+    dm_.dialogs().notice(ports::Notice::MCuit_Invalido);
+    return false;
+}
+
+bool RegisterRules::agentCuitAccepted() const {
+    return cuitAccepted(*dm_.TAgentes);
+}
+
+bool RegisterRules::partyCuitAccepted() const {
+    return cuitAccepted(*dm_.TRetenidos);
+}
+
+void RegisterRules::guardCuitOnPost(store::Table& table) {
+    table.beforePost = [this, before = std::move(table.beforePost)](store::Table& t) {
+        if (before) before(t);
+        if (!cuitAccepted(t)) throw store::Abort{};
+    };
+}
+
 // Posts commit as they happen (rollback journal, synchronous=FULL), so the flushes these
 // tables have always had before a post and after a cancel find nothing buffered; the buttons
 // still flush after their own posts and deletes.
@@ -80,6 +114,7 @@ void RegisterRules::attachAgentRules() {
          {"Razon_social", "Domicilio_fiscal", "Localidad_fiscal", "Provincia_fiscal",
           "Domicilio_comercial", "Localidad_comercial", "Provincia_comercial"})
         guardEncodable(t.field(QString::fromLatin1(name)));
+    guardCuitOnPost(t);
 }
 
 void RegisterRules::attachPartyRules() {
@@ -94,6 +129,7 @@ void RegisterRules::attachPartyRules() {
                   });
     for (const char* name : {"Razon_social", "Domicilio", "Localidad", "Provincia"})
         guardEncodable(t.field(QString::fromLatin1(name)));
+    guardCuitOnPost(t);
 
     // A new party starts as a CUIT, the type whose mask the party screen opens with; a row
     // without a type would be a malformed record of the export file, and two such rows with

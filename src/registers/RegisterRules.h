@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/CsvTable.h"
 #include "store/RuleSet.h"
 
 #include <QString>
@@ -44,10 +45,15 @@ inline constexpr const char* kCuitMask = "99999999999;0;_";
 // The mask of the number for a document type letter; the CUIT mask for an unknown one.
 QString maskOf(const QString& letter);
 
+// The check that an import of CSV rows adds for the agent and the withheld parties: a row
+// whose CUIT fails the check-digit rule is refused. The rows of other tables pass.
+store::RowCheck cuitImportCheck(const QString& table);
+
 // The data-module rules on the agent and the withheld parties: the CUIT check while their
-// screens are active, the refusal of text the export file cannot carry, the duplicate
-// document and the parties that operations still name, and the operations behind the
-// buttons of their screens, which the screens call and then move the focus.
+// screens are active and again before every post, the refusal of text the export file cannot
+// carry, the duplicate document and the parties that operations still name, and the
+// operations behind the buttons of their screens, which the screens call and then move the
+// focus.
 class RegisterRules : public store::RuleSet {
 public:
     explicit RegisterRules(store::TDModulo& dm);
@@ -63,6 +69,10 @@ public:
     static const QStringList& agentItems();
     // 0 when the agent row is complete, else the number (1 to 11) of its first empty item.
     int agentMissingItem() const;
+    // The CUIT check of the agent row about to be stored, whatever window is active: a value
+    // typed while the screen was not active has escaped the check where it was typed. False
+    // when it fails; the notice has been shown.
+    bool agentCuitAccepted() const;
     // "&Cancelar" on the agent screen: an incomplete row is deleted (an inserted one simply
     // discarded) unless operations already belong to the agent. Engine errors reach the
     // caller; the row then stays.
@@ -72,9 +82,11 @@ public:
     // The six fields of the completeness check, in the order they are tested.
     static const QStringList& partyItems();
     int partyMissingItem() const;
+    // The same check for the party row: only a number of type "C" is a CUIT.
+    bool partyCuitAccepted() const;
     // "&Aceptar" on the party screen: edit (when not already), post and flush. False when a
-    // rule refused the post and already told the user (the row was cancelled); other engine
-    // errors reach the caller.
+    // rule refused the post and already told the user (a duplicate document has cancelled the
+    // row, an invalid CUIT leaves it being edited); other engine errors reach the caller.
     bool acceptParty();
     // "&Cancelar" on the party screen: the changes are dropped, an inserted row disappears.
     void cancelParty();
@@ -97,6 +109,9 @@ private:
     // Refuses, with a message, text that Windows-1252 cannot encode.
     void guardEncodable(store::Field& field);
     static int firstEmpty(const store::Table& table, const QStringList& fields);
+    bool cuitAccepted(const store::Table& table) const;
+    // Refuses the post of a row whose CUIT fails, so that no path stores one.
+    void guardCuitOnPost(store::Table& table);
 
     store::TDModulo& dm_;
     const AgentScreen* agentScreen_ = nullptr;

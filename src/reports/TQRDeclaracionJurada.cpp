@@ -136,13 +136,14 @@ bool printDeclarationForm(store::TDModulo& dm, const QString& passCode, ports::P
         const char* copy;
         const char* file;
     } copies[] = {{kCopiaVrel, "VREL"}, {kCopiaAgente, "Agente"}};
+    std::vector<Document> documents;
     for (const auto& c : copies) {
         report.QRLPara->setCaption(QString::fromUtf8(c.copy));
         report.title =
             QStringLiteral("Declaración Jurada %1 - %2").arg(period, QString::fromLatin1(c.file));
-        if (!printer.print(report.layout(dm.clock().today()))) return false;
+        documents.push_back(report.layout(dm.clock().today()));
     }
-    return true;
+    return printer.printCopies(documents);
 }
 
 } // namespace reports

@@ -262,14 +262,15 @@ bool printReceipt(store::TDModulo& dm, ports::Printer& printer) {
         const char* file;
     } copies[] = {{"Para el/los Contribuyente/s.", "Contribuyentes"},
                   {"Para el Agente.", "Agente"}};
+    std::vector<Document> documents;
     for (const auto& c : copies) {
         report.QRLPara->setCaption(QString::fromUtf8(c.copy));
         report.QRLMontoLetras->setCaption(words);
         report.title =
             QStringLiteral("Comprobante %1 - %2").arg(number, QString::fromLatin1(c.file));
-        if (!printer.print(report.layout(dm.clock().today()))) return false;
+        documents.push_back(report.layout(dm.clock().today()));
     }
-    return true;
+    return printer.printCopies(documents);
 }
 
 } // namespace reports

@@ -132,7 +132,7 @@ void checkReferences(Database& db, const TableDef& def) {
 }
 
 void insertRows(Database& db, const TableDef& def, const csv::Record& header,
-                csv::RecordReader& records) {
+                csv::RecordReader& records, const RowCheck& check) {
     const std::vector<const ColumnDef*> columns = headerColumns(def, header);
     QStringList names, marks;
     for (const ColumnDef* c : columns) {
@@ -143,6 +143,7 @@ void insertRows(Database& db, const TableDef& def, const csv::Record& header,
     Statement insert(conn, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                .arg(db.qualifiedName(def), names.join(QStringLiteral(", ")),
                                     marks.join(QStringLiteral(", "))));
+    std::vector<Value> values;
     while (const std::optional<csv::Record> next = records.next()) {
         const csv::Record& rec = *next;
         if (rec.cells.size() != columns.size())
@@ -151,8 +152,11 @@ void insertRows(Database& db, const TableDef& def, const csv::Record& header,
                                           .arg(columns.size()));
         insert.reset();
         try {
+            values.clear();
             for (std::size_t i = 0; i < columns.size(); ++i)
-                insert.bind(static_cast<int>(i) + 1, cellValue(def, *columns[i], rec.cells[i]));
+                values.push_back(cellValue(def, *columns[i], rec.cells[i]));
+            if (check) check(ImportedRow(columns, values));
+            insert.bindAll(values);
             insert.exec();
         } catch (const formats::ConversionError& e) {
             throw lineError(rec.line, e.message());
@@ -191,7 +195,13 @@ void resetAutoIncrement(Database& db, const TableDef& def) {
 
 } // namespace
 
-void importCsv(Database& db, const TableDef& def, QIODevice& csv) {
+Value ImportedRow::value(const QString& column) const {
+    for (std::size_t i = 0; i < columns_.size(); ++i)
+        if (columns_[i]->name == column) return values_[i];
+    return {};
+}
+
+void importCsv(Database& db, const TableDef& def, QIODevice& csv, const RowCheck& check) {
     try {
         csv::RecordReader records(csv);
         const std::optional<csv::Record> header = records.next();
@@ -199,7 +209,7 @@ void importCsv(Database& db, const TableDef& def, QIODevice& csv) {
         Connection& conn = db.connection(def.group);
         Transaction tx(conn);
         conn.exec(QStringLiteral("DELETE FROM %1").arg(db.qualifiedName(def)));
-        insertRows(db, def, *header, records);
+        insertRows(db, def, *header, records, check);
         resetAutoIncrement(db, def);
         checkReferences(db, def);
         tx.commit();
@@ -208,11 +218,11 @@ void importCsv(Database& db, const TableDef& def, QIODevice& csv) {
     }
 }
 
-void importCsv(Database& db, const TableDef& def, const QByteArray& csv) {
+void importCsv(Database& db, const TableDef& def, const QByteArray& csv, const RowCheck& check) {
     QByteArray copy = csv;
     QBuffer in(&copy);
     in.open(QIODevice::ReadOnly);
-    importCsv(db, def, in);
+    importCsv(db, def, in, check);
 }
 
 QByteArray exportCsv(Database& db, const TableDef& def) {

@@ -312,6 +312,56 @@ TEST(RegisterRules, AgentCuitIsCheckedOnlyWhileTheAgentScreenIsActive) {
     EXPECT_EQ(cuit.asText(), QStringLiteral("20123456787"));
 }
 
+// A value written while its screen was not the active window escaped the check where it was
+// typed; the post checks it again, so no invalid CUIT is ever stored.
+TEST(RegisterRules, EveryPostChecksTheCuitWhateverWindowIsActive) {
+    struct Case {
+        const char* what;
+        bool agent; // else a new withheld party of `type`
+        const char* type;
+        const char* number;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"agent, wrong check digit", true, "", "20123456787", true},
+        {"agent, ten digits", true, "", "2012345678", true},
+        {"agent, valid", true, "", "20111111112", false},
+        {"party C, wrong check digit", false, "C", "20123456787", true},
+        {"party C, leading zero", false, "C", "01234567892", true},
+        {"party C, R = 1 with 0", false, "C", "20123456000", false},
+        {"party D, no check digit", false, "D", "20123456787", false},
+        {"party L, no check digit", false, "L", "1234567", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Registers r;
+        store::TDModulo& dm = r.start();
+        r.agent.active = false;
+        r.party.active = false;
+        store::Table& table = c.agent ? *dm.TAgentes : r.parties();
+        const QString column = QString::fromLatin1(c.agent ? "Cuit" : "Cuit_doc");
+        if (c.agent) {
+            table.edit();
+            table[column].setValue(c.number);
+        } else {
+            r.fillNewParty(c.type, c.number);
+        }
+        if (c.refused) {
+            r.dialogs.expectNotice(Notice::MCuit_Invalido);
+            EXPECT_THROW(table.post(), store::Abort);
+            EXPECT_TRUE(table.isEditing()); // the screen can still mend the number
+            table.cancel();
+        } else {
+            table.post();
+        }
+        auto other = r.db.open();
+        store::Table stored(*other, table.def());
+        stored.open();
+        EXPECT_EQ(stored.locate(column, QString::fromLatin1(c.number)), !c.refused);
+        EXPECT_EQ(stored.recordCount(), c.agent ? 1 : c.refused ? 3 : 4);
+    }
+}
+
 TEST(RegisterRules, AgentCompletenessNamesTheFirstEmptyItem) {
     Registers r;
     store::TDModulo& dm = r.start();

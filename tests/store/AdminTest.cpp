@@ -148,3 +148,46 @@ TEST(Admin, UsageAndUnknownTablesAreSpanishErrors) {
         EXPECT_TRUE(r.err.startsWith("tramvel-admin: ")) << r.err.toStdString();
     }
 }
+
+// The agent's CUIT and a withheld party's of type C head the declaration and its export file:
+// an import stores none that fails the check digit.
+TEST(Admin, ImportRefusesAnInvalidCuitWithItsLine) {
+    const QByteArray parties =
+        "Retenido_id,Razon_social,Tipo_doc,Cuit_doc,Domicilio,Cp,Localidad,Provincia\n";
+    const QByteArray agents = "Agente_id,Razon_social,Cuit\n";
+    struct Case {
+        const char* what;
+        const char* table;
+        QByteArray csv;
+        const char* refusal; // empty when the file is imported
+    };
+    const std::vector<Case> cases = {
+        {"party C, wrong check digit", "TRetenidos",
+         parties + "1,A,C,20123456786,X,1,R,P\n2,B,C,20123456787,X,1,R,P\n",
+         "Línea 3: el número de C.U.I.T. 20123456787 no es válido."},
+        {"party C, leading zero", "TRetenidos", parties + "1,A,C,01234567892,X,1,R,P\n",
+         "Línea 2: el número de C.U.I.T. 01234567892 no es válido."},
+        {"party D with the same digits", "TRetenidos", parties + "1,A,D,20123456787,X,1,R,P\n", ""},
+        {"party C, valid", "TRetenidos", parties + "1,A,C,20111111112,X,1,R,P\n", ""},
+        {"agent, wrong check digit", "TAgentes", agents + "1,REGISTRO,20111111113\n",
+         "Línea 2: el número de C.U.I.T. 20111111113 no es válido."},
+        {"agent, valid", "TAgentes", agents + "1,REGISTRO,20111111112\n", ""},
+    };
+    QTemporaryDir tmp;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fixtures::TestDatabase db;
+        const QByteArray before = admin({"exportar-tabla", c.table, "--dir", db.dir()}).out;
+        const AdminRun r =
+            admin({"importar", c.table, writeTemp(tmp, "t.csv", c.csv), "--dir", db.dir()});
+        const QByteArray after = admin({"exportar-tabla", c.table, "--dir", db.dir()}).out;
+        if (*c.refusal) {
+            EXPECT_EQ(r.status, 1);
+            EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.refusal))) << r.err.toStdString();
+            EXPECT_EQ(after, before);
+        } else {
+            EXPECT_EQ(r.status, 0) << r.err.toStdString();
+            EXPECT_NE(after, before);
+        }
+    }
+}

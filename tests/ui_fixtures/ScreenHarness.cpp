@@ -101,6 +101,23 @@ QStringList visibleOf(const QWidget& root, const QStringList& names) {
     return out;
 }
 
+AnotherWindowActive::AnotherWindowActive(QWidget& screen)
+    : screen_(&screen), other_(std::make_unique<QWidget>()) {
+    // A window of no parent: a window that the screen owns would share its activation.
+    other_->setWindowTitle(QStringLiteral("Otra ventana"));
+    other_->show();
+    other_->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(other_.get())) << "the other window stays inactive";
+    EXPECT_FALSE(screen.isActiveWindow()) << "the screen is still the active window";
+}
+
+AnotherWindowActive::~AnotherWindowActive() {
+    other_.reset();
+    if (!screen_ || !screen_->isVisible()) return;
+    screen_->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(screen_->window()));
+}
+
 ModalDriver::ModalDriver() {
     timer_.setInterval(kPollMs);
     connect(&timer_, &QTimer::timeout, this, &ModalDriver::poll);

@@ -40,6 +40,7 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -90,6 +91,21 @@ QStringList linesOf(const QWidget& textControl);
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
 // The widgets of `names` under `root` that are visible now.
 QStringList visibleOf(const QWidget& root, const QStringList& names);
+
+// Another window takes the activation from `screen`'s window while this lives, as when the
+// user switches to another program to copy a value: the control with the focus loses it, and
+// the screen is no longer the active window. The screen is active again afterwards.
+class AnotherWindowActive {
+public:
+    explicit AnotherWindowActive(QWidget& screen);
+    ~AnotherWindowActive();
+    AnotherWindowActive(const AnotherWindowActive&) = delete;
+    AnotherWindowActive& operator=(const AnotherWindowActive&) = delete;
+
+private:
+    QPointer<QWidget> screen_;
+    std::unique_ptr<QWidget> other_;
+};
 
 class ModalDriver : public QObject {
 public:

@@ -33,7 +33,7 @@ TFAnularComprobante::TFAnularComprobante(store::TDModulo& dm, QWidget* parent)
         {"Tipo Automotor:", "TipoAutoLook"},
         {"Instrumento / Acto / Operación ", "Actividad_look"},
         {"Base Imponible :", "Base_imponible"},
-        {"Alicuota :", "Alicuota_look"},
+        {"Alicuota :", "Alicuota"},
         {"Mínimo Legal :", "Minimo"},
         {"Complemento al Mínimo :", "Complemento_minimo"},
         {"Impuesto Sellos :", "Impuesto_sellos"},

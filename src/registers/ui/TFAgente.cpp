@@ -206,6 +206,10 @@ void TFAgente::BitBtn1Click() {
         focusItem(missing);
         return;
     }
+    if (!rules_.agentCuitAccepted()) {
+        DBECuitAgente->setFocus();
+        return;
+    }
     accept();
 }
 

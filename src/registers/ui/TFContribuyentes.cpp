@@ -204,6 +204,10 @@ void TFContribuyentes::BitBtn2Click() {
         focusItem(missing);
         return;
     }
+    if (!rules_.partyCuitAccepted()) {
+        DBEdit2->setFocus();
+        return;
+    }
     try {
         if (!rules_.acceptParty()) {
             // Refused and cancelled by the rules: the screen shows the row now current.

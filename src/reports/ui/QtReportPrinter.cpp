@@ -9,24 +9,63 @@
 #include <QApplication>
 #include <QDir>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QProgressDialog>
 
 namespace reports {
 
+namespace {
+
+struct Saved {
+    QString title;
+    QString path;
+};
+
+// "<title>" se guardó como PDF en:\r<path>, or for several copies their titles and their paths,
+// one a line.
+QString savedText(const std::vector<Saved>& saved) {
+    QStringList titles, paths;
+    for (const Saved& s : saved) {
+        titles << QStringLiteral("\"%1\"").arg(s.title);
+        paths << QDir::toNativeSeparators(s.path);
+    }
+    const QString last = titles.takeLast();
+    if (titles.isEmpty())
+        return QStringLiteral("%1 se guardó como PDF en:\r%2").arg(last, paths.first());
+    return QStringLiteral("%1 y %2 se guardaron como PDF en:\r%3")
+        .arg(titles.join(QStringLiteral(", ")), last, paths.join(QLatin1Char('\r')));
+}
+
+} // namespace
+
 QtReportPrinter::QtReportPrinter(store::TDModulo& dm, QWidget* parent, Devices devices)
     : dm_(dm), parent_(parent), devices_(devices) {}
 
-bool QtReportPrinter::print(const Document& document) {
-    QPrinterInfo info;
-    if (devices_ == Devices::System) {
-        info = QPrinterInfo::defaultPrinter();
-        if (info.isNull() && !QPrinterInfo::availablePrinters().isEmpty())
-            info = QPrinterInfo::availablePrinters().first();
-    }
-    if (info.isNull())
-        return saveInstead(document, QStringLiteral("No hay una impresora instalada."));
+QPrinterInfo QtReportPrinter::device() const {
+    if (devices_ != Devices::System) return {};
+    QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.isNull() && !QPrinterInfo::availablePrinters().isEmpty())
+        info = QPrinterInfo::availablePrinters().first();
+    return info;
+}
 
+bool QtReportPrinter::print(const Document& document) {
+    return printCopies(std::span<const Document>(&document, 1));
+}
+
+bool QtReportPrinter::printCopies(std::span<const Document> copies) {
+    const QPrinterInfo info = device();
+    std::vector<const Document*> unprinted;
+    for (const Document& copy : copies)
+        if (info.isNull() || !printOn(info, copy)) unprinted.push_back(&copy);
+    if (unprinted.empty()) return true;
+    return saveInstead(
+        unprinted,
+        info.isNull()
+            ? QStringLiteral("No hay una impresora instalada.")
+            : QStringLiteral("No se pudo imprimir en la impresora %1.").arg(info.printerName()));
+}
+
+bool QtReportPrinter::printOn(const QPrinterInfo& info, const Document& document) {
     QPrinter printer(info, QPrinter::HighResolution);
     setUpPrinter(printer, document);
     const int pages = static_cast<int>(document.pages.size());
@@ -43,26 +82,29 @@ bool QtReportPrinter::print(const Document& document) {
     });
     QApplication::restoreOverrideCursor();
     progress.close();
-    if (printed) return true;
-    return saveInstead(
-        document,
-        QStringLiteral("No se pudo imprimir en la impresora %1.").arg(info.printerName()));
+    return printed;
 }
 
-bool QtReportPrinter::saveInstead(const Document& document, const QString& reason) {
-    try {
-        const QString path = saveInFolder(document, printsFolder(dm_.databaseDirectory()));
-        dm_.dialogs().message(QStringLiteral("Atención"),
-                              reason + QStringLiteral("\r\"%1\" se guardó como PDF en:\r%2")
-                                           .arg(document.title, QDir::toNativeSeparators(path)),
-                              ports::Dialogs::Buttons::Ok);
-        return true;
-    } catch (const store::EngineError& e) {
-        dm_.dialogs().error(
-            reason +
-            QStringLiteral("\r\"%1\" no se pudo guardar: %2").arg(document.title, e.message()));
-        return false;
+// The copies saved before one that cannot be are named in the error, so the user knows what
+// did come out.
+bool QtReportPrinter::saveInstead(const std::vector<const Document*>& copies,
+                                  const QString& reason) {
+    std::vector<Saved> saved;
+    for (const Document* copy : copies) {
+        try {
+            saved.push_back(
+                {copy->title, saveInFolder(*copy, printsFolder(dm_.databaseDirectory()))});
+        } catch (const store::EngineError& e) {
+            const QString before = saved.empty() ? QString() : QLatin1Char('\r') + savedText(saved);
+            dm_.dialogs().error(
+                reason + before +
+                QStringLiteral("\r\"%1\" no se pudo guardar: %2").arg(copy->title, e.message()));
+            return false;
+        }
     }
+    dm_.dialogs().message(QStringLiteral("Atención"), reason + QLatin1Char('\r') + savedText(saved),
+                          ports::Dialogs::Buttons::Ok);
+    return true;
 }
 
 void QtReportPrinter::preview(const Document& document) {

@@ -3,7 +3,10 @@
 #include "ports/Printer.h"
 
 #include <QPointer>
+#include <QPrinterInfo>
 #include <QString>
+
+#include <vector>
 
 class QWidget;
 
@@ -26,10 +29,14 @@ public:
     QtReportPrinter(store::TDModulo& dm, QWidget* parent, Devices devices = Devices::System);
 
     bool print(const reports::Document& document) override;
+    // Without a printer, one message names the PDF file of every copy.
+    bool printCopies(std::span<const reports::Document> copies) override;
     void preview(const reports::Document& document) override;
 
 private:
-    bool saveInstead(const reports::Document& document, const QString& reason);
+    QPrinterInfo device() const;
+    bool printOn(const QPrinterInfo& info, const reports::Document& document);
+    bool saveInstead(const std::vector<const reports::Document*>& copies, const QString& reason);
 
     store::TDModulo& dm_;
     QPointer<QWidget> parent_;

@@ -2,6 +2,7 @@
 #include "RegisterScreensFixture.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 using fixtures::control;
@@ -46,4 +47,25 @@ TEST(TFAnularComprobante, ShowsThePartsOfTheOperationByItsTypeAndYear) {
         });
         EXPECT_EQ(s.dm->TOperaciones->field(QStringLiteral("Anulado")).asText(), "N");
     }
+}
+
+// An act's rate changes from one period to the next: the screen shows the rate the operation
+// was taxed at, not the rate of the act's first period.
+TEST(TFAnularComprobante, ShowsTheRateStoredWithTheOperation) {
+    registertest::RegisterScreens s;
+    s.db.load(QStringLiteral("TActividades"),
+              "Codigo_actividad,Descripcion,Alicuota,Minimo,Divisible,Carga_manual,Periodo_desde,"
+              "Periodo_hasta,Tipo\n"
+              "0000001,Transferencia,3,50,N,N,200001,202512,A\n"
+              "0000001,Transferencia,2,50,N,N,202601,,A\n");
+    s.db.load(QStringLiteral("TOperaciones"),
+              "Operacion_id,Agente_id,Numero_comprobante,Anulado,Fecha_operacion,"
+              "Codigo_actividad,Base_imponible,Alicuota\n"
+              "1,1,1,N,10/06/2026,0000001,10000,2\n");
+    s.dm->TActividades->refresh();
+    s.dm->TOperaciones->refresh();
+    fixtures::execScreen(*s.anular, [&](QWidget& d) {
+        EXPECT_EQ(control<QLineEdit>(d, "DBText8").text(), QStringLiteral("2.00"));
+        fixtures::click(d, "BitBtn1");
+    });
 }

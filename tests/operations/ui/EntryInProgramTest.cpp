@@ -1,5 +1,5 @@
 // The entry screen as the program builds it: receipts through the program's printer, which
-// without a printer installed writes both copies as PDFs and says where.
+// without a printer installed writes both copies as PDFs and says once where.
 #include "app/ui/Application.h"
 #include "app/ui/TFPrincipal.h"
 #include "fixtures/PartyEntry.h"
@@ -54,20 +54,19 @@ TEST(EntryInProgram, WithoutAPrinterBothReceiptsAreWrittenAsPdfsAndTheClerkIsTol
         choose(d, "DBLookupComboBox1", "GOMEZ ANA");
         click(d, "BBPadron");
     });
-    modals.thenMessageBox(QMessageBox::Ok);
-    modals.thenMessageBox(QMessageBox::Ok);
+    modals.thenMessageBox(QMessageBox::Ok); // one message for both copies
     EXPECT_EQ(app.nuevasOperaciones().nuevaOperacion(), QDialog::Accepted);
     EXPECT_TRUE(modals.done());
 
     const QDir prints(QDir(db.dir()).filePath("impresiones"));
     const QStringList pdfs = prints.entryList({"*.pdf"}, QDir::Files, QDir::Name);
     ASSERT_EQ(pdfs.size(), 2) << pdfs.join(", ").toStdString();
-    ASSERT_EQ(modals.messages.size(), 2u);
-    for (const auto& m : modals.messages) {
-        EXPECT_EQ(m.caption, "Atención");
-        EXPECT_TRUE(m.text.contains("No hay una impresora instalada.")) << m.text.toStdString();
-        EXPECT_TRUE(m.text.contains(prints.path())) << m.text.toStdString();
-    }
+    ASSERT_EQ(modals.messages.size(), 1u);
+    const auto& told = modals.messages.front();
+    EXPECT_EQ(told.caption, "Atención");
+    EXPECT_TRUE(told.text.contains("No hay una impresora instalada.")) << told.text.toStdString();
+    for (const QString& f : pdfs)
+        EXPECT_TRUE(told.text.contains(prints.filePath(f))) << told.text.toStdString();
     QStringList copies;
     for (const QString& f : pdfs)
         copies << reporttest::collapsed(reporttest::pdfFileText(prints.filePath(f)));

@@ -4,6 +4,9 @@
 #include "registers/ui/TFContribuyentes.h"
 #include "registers/ui/TFPadronRetenidos.h"
 #include "store/TDModulo.h"
+#include "ui_fixtures/ScreenHarness.h"
+
+#include <QLineEdit>
 
 #include <functional>
 #include <memory>
@@ -30,5 +33,25 @@ struct RegisterScreen : fixtures::TestModule {
     std::unique_ptr<registers::ui::TFContribuyentes> party;
     std::unique_ptr<registers::ui::TFPadronRetenidos> screen;
 };
+
+// The clerk types an invalid CUIT into `field` and switches to another window to copy the
+// next value; `save` pressed meanwhile shows the CUIT notice and the screen stays, the focus on
+// the number. Back on the screen, `valid` is typed and `save` pressed again.
+inline void saveACuitLeftForAnotherWindow(QWidget& w, fixtures::ScriptedDialogs& dialogs,
+                                          const char* field, const char* save, const char* valid) {
+    auto& number = fixtures::control<QLineEdit>(w, QLatin1String(field));
+    number.clear();
+    fixtures::typeInto(w, QLatin1String(field), QStringLiteral("20123456787"));
+    {
+        const fixtures::AnotherWindowActive elsewhere(w);
+        dialogs.expectNotice(ports::Notice::MCuit_Invalido);
+        fixtures::click(w, QLatin1String(save));
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(w.focusWidget(), &number);
+    }
+    number.clear();
+    fixtures::typeInto(w, QLatin1String(field), QString::fromLatin1(valid));
+    fixtures::click(w, QLatin1String(save));
+}
 
 } // namespace registertest

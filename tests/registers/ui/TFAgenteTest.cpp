@@ -1,6 +1,7 @@
 // The agent screen inside the "&Datos del Agente" flow of the main window.
 #include "registers/ui/TFAgente.h"
 
+#include "RegisterScreenFixture.h"
 #include "app/ui/TFPrincipal.h"
 #include "fixtures/TestDatabase.h"
 #include "ports/ArchiveTools.h"
@@ -186,6 +187,23 @@ TEST(TFAgente, ShortCuitIsRefusedAndTheFieldKeepsItsValue) {
     });
     m.datosDelAgente();
     EXPECT_TRUE(modals.done());
+}
+
+// The clerk types the CUIT and switches to another window to copy the next value: the number
+// reaches the row unchecked, and "&Guardar" pressed meanwhile checks it again.
+TEST(TFAgente, ACuitLeftWhileAnotherWindowIsActiveIsCheckedOnGuardar) {
+    AgentMenu m(Agent::WithOperations);
+    fixtures::ModalDriver modals;
+    modals.then([&](QWidget& w) {
+        registertest::saveACuitLeftForAnotherWindow(w, m.dialogs, "DBECuitAgente", "BitBtn1",
+                                                    "20111111112");
+    });
+    m.datosDelAgente();
+    EXPECT_TRUE(modals.done());
+    auto other = m.db.open();
+    store::Table stored(*other, store::tableDef(QStringLiteral("TAgentes")));
+    stored.open();
+    EXPECT_EQ(stored.field(QStringLiteral("Cuit")).asText(), QStringLiteral("20111111112"));
 }
 
 TEST(TFAgente, KeyboardAloneFromTheNameToGuardar) {

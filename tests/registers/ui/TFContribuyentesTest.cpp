@@ -2,6 +2,7 @@
 // duplicate document, and the pick lists of the address fields.
 #include "registers/ui/TFContribuyentes.h"
 
+#include "RegisterScreenFixture.h"
 #include "fixtures/TestDatabase.h"
 #include "registers/ui/PickLists.h"
 #include "store/TDModulo.h"
@@ -131,6 +132,23 @@ TEST(TFContribuyentes, IncompletePartyStaysWithTheFocusOnTheFirstMissingItem) {
     EXPECT_EQ(result, QDialog::Rejected);
     EXPECT_EQ(s.parties().state(), store::Table::State::Browse);
     EXPECT_EQ(s.parties().recordCount(), 2);
+}
+
+// A CUIT typed just before the clerk switches to another window is checked again by
+// "&Aceptar", pressed while that window is still the active one.
+TEST(TFContribuyentes, ACuitLeftWhileAnotherWindowIsActiveIsCheckedOnAceptar) {
+    PartyScreen s;
+    s.goTo("ACOSTA JUAN");
+    const int result = execScreen(*s.screen, [&](QWidget& w) {
+        registertest::saveACuitLeftForAnotherWindow(w, s.dialogs, "DBEdit2", "BitBtn2",
+                                                    "20111111112");
+    });
+    EXPECT_EQ(result, QDialog::Accepted);
+    auto other = s.db.open();
+    store::Table stored(*other, store::tableDef(QStringLiteral("TRetenidos")));
+    stored.open();
+    EXPECT_TRUE(stored.locate(QStringLiteral("Cuit_doc"), QStringLiteral("20111111112")));
+    EXPECT_FALSE(stored.locate(QStringLiteral("Cuit_doc"), QStringLiteral("20123456787")));
 }
 
 TEST(TFContribuyentes, DuplicateWhileAddingStaysOpenOnThePreviousRow) {
