@@ -93,14 +93,17 @@ QString ClerkAtDesk::scratchField(const QString& field) const {
     });
 }
 
-void ClerkAtDesk::enterAgent(const QString& name, const QString& cuit) {
+void ClerkAtDesk::enterAgent(const QString& name, const QString& cuit,
+                             const std::function<void()>& beforeSaving) {
     desk.menu({QStringLiteral("&Datos del Agente")});
     desk.waitWindow(QStringLiteral("VREL - Agente de Recaudación e Información"));
     desk.clickInto(QStringLiteral("DBERazonAgente"));
     desk.type(name);
-    desk.clickInto(QStringLiteral("DBECuitAgente"));
-    desk.keys(QStringLiteral("Home"));
-    desk.type(cuit);
+    if (!cuit.isEmpty()) {
+        desk.clickInto(QStringLiteral("DBECuitAgente"));
+        desk.keys(QStringLiteral("Home"));
+        desk.type(cuit);
+    }
     desk.pickByMouse(QStringLiteral("DBLookupComboBox1"), entryOf("DBLookupComboBox1", 1));
     desk.clickInto(QStringLiteral("DBEdit5"));
     desk.type(QStringLiteral("AV. SAN MARTÍN 1234"));
@@ -122,6 +125,10 @@ void ClerkAtDesk::enterAgent(const QString& name, const QString& cuit) {
     EXPECT_EQ(desk.textOf(QStringLiteral("DBComboBox5")), QStringLiteral("SANTA FE"));
     desk.keys(QStringLiteral("Tab"));
     desk.type(QStringLiteral("2000"));
+    if (beforeSaving) {
+        beforeSaving();
+        return;
+    }
     desk.click(QStringLiteral("BitBtn1")); // "&Guardar"
     if (!desk.waitUntil([] { return !findVisible(QStringLiteral("TFAgente")); }, 5000))
         throw Missing("la pantalla del agente no se cerró al guardar");

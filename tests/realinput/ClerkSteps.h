@@ -8,7 +8,10 @@ namespace realinput {
 class ClerkAtDesk : public ProgramAtDesk {
 protected:
     // "&Datos del Agente", filled by mouse and keyboard, then "&Guardar".
-    void enterAgent(const QString& name, const QString& cuit);
+    // An empty `cuit` is left for `beforeSaving`, which runs instead of the click on
+    // "&Guardar".
+    void enterAgent(const QString& name, const QString& cuit,
+                    const std::function<void()>& beforeSaving = {});
     // "&Padron de Retenidos", "&Nuevo": a withheld party with a CUIT, then "&Volver".
     void enterParties(const QList<std::pair<QString, QString>>& namesAndCuits);
     // "Declaraciones &Juradas", "&Operaciones", then "N&ueva Operación": the entry screen with

@@ -55,6 +55,35 @@ void xdotool(const QStringList& args) {
     run(QStringList{QStringLiteral("xdotool")} + args);
 }
 
+// What a command of the X tools prints.
+QString output(const QStringList& command) {
+    QString line = command.join(QLatin1Char(' '));
+    FILE* pipe = popen(line.toLocal8Bit().constData(), "r");
+    if (!pipe) throw Missing("no se pudo ejecutar " + line.toStdString());
+    QByteArray out;
+    char buffer[256];
+    while (const size_t n = fread(buffer, 1, sizeof buffer, pipe))
+        out.append(buffer, static_cast<qsizetype>(n));
+    pclose(pipe);
+    return QString::fromLocal8Bit(out);
+}
+
+// Where the X server has a window: the window manager may have placed it elsewhere than the
+// program asked, and the program learns of it only later.
+QPoint serverOrigin(WId window) {
+    const QString info = output(
+        {QStringLiteral("xwininfo"), QStringLiteral("-id"), QString::number(window)});
+    QPoint at;
+    for (QString l : info.split(QLatin1Char('\n'))) {
+        l = l.trimmed();
+        if (l.startsWith(QStringLiteral("Absolute upper-left X:")))
+            at.setX(l.section(QLatin1Char(':'), 1).trimmed().toInt());
+        if (l.startsWith(QStringLiteral("Absolute upper-left Y:")))
+            at.setY(l.section(QLatin1Char(':'), 1).trimmed().toInt());
+    }
+    return at;
+}
+
 QRect globalRect(const QWidget& w, const QRect& local) {
     return QRect(w.mapToGlobal(local.topLeft()), local.size());
 }
@@ -150,11 +179,15 @@ void Desk::click(const QString& objectName) {
         },
         5000);
     QRect r;
+    WId window = 0;
     onGui([&] {
-        if (QWidget* w = findVisible(objectName)) r = globalRect(*w);
+        if (QWidget* w = findVisible(objectName)) {
+            r = QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size());
+            window = w->window()->winId();
+        }
     });
     if (r.isNull()) throw Missing("no se ve el control " + objectName.toStdString());
-    clickAt(r.center());
+    clickAt(r.translated(serverOrigin(window)).center());
 }
 
 void Desk::clickInto(const QString& objectName) {

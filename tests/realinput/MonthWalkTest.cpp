@@ -142,7 +142,7 @@ TEST_F(MonthWalk, FromTheFirstStartToTheBackup) {
     desk.settle();
     desk.click(QStringLiteral("BitBtn4"));
     desk.waitWindow(QStringLiteral("Anulación de Comprobantes"));
-    desk.keys(QStringLiteral("alt+a")); // "&Anular"
+    desk.click(QStringLiteral("BitBtn7")); // "&Anular"
     answer(QStringLiteral("Atención"), QString(), QStringLiteral("alt+s"));
     answer(QStringLiteral("Atención"), QString(), QStringLiteral("alt+s"));
     desk.waitWindow(QStringLiteral("VREL - Operaciones"));

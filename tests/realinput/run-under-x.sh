@@ -2,7 +2,7 @@
 # Runs a program on a display of its own: Xvfb at 1024x768 (the office monitor) with the openbox
 # window manager, so windows are placed, framed and activated as on a desktop.
 set -euo pipefail
-for tool in Xvfb openbox xdotool xmessage; do
+for tool in Xvfb openbox xdotool xmessage xwininfo xprop; do
     command -v "$tool" >/dev/null || { echo "Falta $tool (make deps lo instala)." >&2; exit 1; }
 done
 work="$(mktemp -d)"

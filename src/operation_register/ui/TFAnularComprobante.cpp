@@ -6,7 +6,7 @@
 #include "operations/ui/PartyGrid.h"
 #include "store/TDModulo.h"
 
-#include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
+
+#include <string_view>
 
 namespace operation_register::ui {
 
@@ -24,7 +26,9 @@ TFAnularComprobante::TFAnularComprobante(store::TDModulo& dm, QWidget* parent)
     setModal(true);
 
     auto* info = new QGroupBox(QString::fromUtf8("  Información del Comprobante  "), this);
-    auto* form = new QFormLayout(info);
+    // Two label and value pairs a line, the act on a line of its own: with its vehicle, plate
+    // and parties the screen stays within an office monitor's height.
+    auto* form = new QGridLayout(info);
     const std::pair<const char*, const char*> rows[] = {
         {"N° Comprobante", "Numero_comprobante"},
         {"Fecha Operación", "Fecha_operacion"},
@@ -41,9 +45,25 @@ TFAnularComprobante::TFAnularComprobante(store::TDModulo& dm, QWidget* parent)
         {"Recargo x Mora:", "Recargo_x_mora"},
         {"Total Retenido :", "Total_impuesto_retenido"}};
     int n = 0;
+    int line = 0;
+    int column = 0;
     for (const auto& [label, field] : rows) {
         const QByteArray name = "DBText" + QByteArray::number(++n);
-        form->addRow(QString::fromUtf8(label), shown_.add(info, name.constData(), field));
+        auto* caption = new QLabel(QString::fromUtf8(label), info);
+        QLineEdit* value = shown_.add(info, name.constData(), field);
+        caption->setBuddy(value);
+        const bool wholeLine = std::string_view(field) == "Actividad_look";
+        if (wholeLine && column != 0) {
+            ++line;
+            column = 0;
+        }
+        form->addWidget(caption, line, column);
+        form->addWidget(value, line, column + 1, 1, wholeLine ? 3 : 1);
+        column = wholeLine ? 4 : column + 2;
+        if (column == 4) {
+            ++line;
+            column = 0;
+        }
     }
 
     GBpatente = new QGroupBox(QStringLiteral(" Patente (Automotor/Motocicleta) "), this);
