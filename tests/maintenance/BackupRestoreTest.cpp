@@ -136,7 +136,9 @@ TEST(BackupRestore, AFailedBackupLeavesTheEarlierArchiveUntouched) {
                                              [&](int done, int) {
                                                  if (done > 2 || spoiled) return;
                                                  spoiled = true;
-                                                 QFile::remove(db.path("TMeses.DB"));
+                                                 // The copy being archived.
+                                                 QFile::remove(
+                                                     db.path(".tramvel-respaldo/TMeses.DB"));
                                              }),
                  ArchiveError);
     ASSERT_TRUE(spoiled);

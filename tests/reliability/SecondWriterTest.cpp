@@ -168,6 +168,90 @@ TEST(SecondWriter, EntriesCommittedTogetherAllLandWithTheNumbersTheyPrinted) {
     EXPECT_EQ(tableRows(dir, {"TOperaciones"}).count('\n'), kEntries + 1);
 }
 
+// Another program commits operations with two parties each, one transaction apiece, until
+// `seconds` have passed.
+void commitOperationsFor(const QString& dir, int seconds) {
+    store::Database db(dir);
+    db.open();
+    store::Connection& conn = db.connection(store::Group::Agent);
+    QElapsedTimer clock;
+    clock.start();
+    for (int n = 1; clock.elapsed() < seconds * 1000; ++n) {
+        store::Transaction tx(conn);
+        store::Statement op(conn,
+                            QStringLiteral("INSERT INTO TOperaciones (Agente_id, "
+                                           "Numero_comprobante, Anulado) VALUES (1, ?, 'N')"));
+        op.bind(1, Value(n));
+        op.exec();
+        const std::int64_t id = conn.lastInsertRowId();
+        for (int party : {1, 2}) {
+            store::Statement p(conn, QStringLiteral("INSERT INTO TIntervinientes (Operacion_id, "
+                                                    "Retenido_id) VALUES (?, ?)"));
+            p.bindAll({Value(id), Value(party)});
+            p.exec();
+        }
+        tx.commit();
+    }
+}
+
+// A second program that commits operations for a few seconds; waited for however the test
+// ends, so that its files outlive it.
+class CommittingProgram {
+public:
+    explicit CommittingProgram(const QString& dir) : pid_(fork()) {
+        if (pid_ != 0) return;
+        int status = 0;
+        try {
+            commitOperationsFor(dir, 3);
+        } catch (...) {
+            status = 1;
+        }
+        _exit(status);
+    }
+    ~CommittingProgram() {
+        if (pid_ > 0 && !waited_) waitpid(pid_, nullptr, 0);
+    }
+    CommittingProgram(const CommittingProgram&) = delete;
+    CommittingProgram& operator=(const CommittingProgram&) = delete;
+    bool endedWell() {
+        int status = 0;
+        waited_ = waitpid(pid_, &status, 0) == pid_;
+        return waited_ && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+private:
+    pid_t pid_;
+    bool waited_ = false;
+};
+
+// Backups taken while another program commits: each one is restored, and holds whole
+// commits only, each operation with both its parties.
+TEST(SecondWriter, ABackupTakenWhileAnotherProgramCommitsRestores) {
+    fixtures::TestDatabase db;
+    db.load("TRetenidos", fixtures::kWithheldParties);
+    QTemporaryDir elsewhere;
+    QStringList archives;
+    {
+        CommittingProgram writer(db.dir());
+        for (int i = 0; i < 4; ++i)
+            archives << maintenance::backupDatabase(
+                db.dir(), QDir(elsewhere.path()).filePath(QString::number(i)), QDate(2026, 12, 9));
+        EXPECT_TRUE(writer.endedWell()) << "el otro programa falló";
+    }
+    for (const QString& archive : archives) {
+        SCOPED_TRACE(archive.toStdString());
+        fixtures::TestDatabase restored;
+        maintenance::restoreDatabase(archive, restored.dir(), kRestoreMoment);
+        store::Database files(restored.dir());
+        files.open();
+        store::Statement whole(files.connection(store::Group::Agent),
+                               QStringLiteral("SELECT (SELECT count(*) FROM TOperaciones), "
+                                              "(SELECT count(*) FROM TIntervinientes)"));
+        ASSERT_TRUE(whole.step());
+        EXPECT_EQ(whole.columnInt(1), 2 * whole.columnInt(0));
+    }
+}
+
 // The new-declaration dialog during which another program commits one more pending
 // operation.
 struct PeriodWithAnotherCommit : NewPeriod {
