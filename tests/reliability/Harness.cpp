@@ -174,6 +174,9 @@ KillReport killAtEveryWrite(const char* name, const KillTask& task) {
             report.faults << QStringLiteral("punto %1: la tarea terminó sin llegar a él").arg(n);
             continue;
         }
+        if (task.rightAfterKill)
+            for (const QString& fault : task.rightAfterKill())
+                report.faults << QStringLiteral("punto %1: %2").arg(n).arg(fault);
         const QStringList unsound = unsoundTables(task.databaseDir);
         if (!unsound.isEmpty()) {
             ++report.unsound;

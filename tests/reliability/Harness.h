@@ -52,6 +52,9 @@ struct KillTask {
     // False for a task whose rows stay the same (a rebuild): only the files' soundness and
     // the rows are checked.
     bool changesRows = true;
+    // Runs after each kill before anything has opened the database, on the files as the
+    // kill left them; what it returns are faults of that kill.
+    std::function<QStringList()> rightAfterKill;
 };
 
 struct KillReport {
