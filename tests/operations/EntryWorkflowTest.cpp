@@ -290,8 +290,11 @@ TEST(EntryWorkflow, AcceptRefusesWhatCannotBeCommitted) {
     EXPECT_EQ(e.storedRows("TIntervinientes"), 1);
 }
 
-// Receipt 1 committed by another program while the entry was open.
-void commitReceiptOneElsewhere(const PartyEntry& e) {
+// An operation with a party entered while another program commits receipt 1.
+void enterWhileReceiptOneIsCommittedElsewhere(PartyEntry& e) {
+    e.workflow.start();
+    e.enterVehicleOperation();
+    ASSERT_TRUE(e.addParty(1));
     store::Database files(e.db.dir());
     files.open();
     const store::TableDef& def = store::tableDef(QStringLiteral("TOperaciones"));
@@ -303,10 +306,7 @@ void commitReceiptOneElsewhere(const PartyEntry& e) {
 
 TEST(EntryWorkflow, AReceiptNumberIsNeverCommittedTwice) {
     PartyEntry e;
-    e.workflow.start();
-    e.enterVehicleOperation();
-    ASSERT_TRUE(e.addParty(1));
-    commitReceiptOneElsewhere(e);
+    enterWhileReceiptOneIsCommittedElsewhere(e);
     // The entry takes the next number before its receipt is printed: the printed number is
     // the stored one.
     std::int64_t printed = 0;
@@ -323,10 +323,7 @@ TEST(EntryWorkflow, AReceiptNumberIsNeverCommittedTwice) {
 
 TEST(EntryWorkflow, TheCommitRefusesAReceiptNumberAlreadyStored) {
     PartyEntry e;
-    e.workflow.start();
-    e.enterVehicleOperation();
-    ASSERT_TRUE(e.addParty(1));
-    commitReceiptOneElsewhere(e);
+    enterWhileReceiptOneIsCommittedElsewhere(e);
     e.dm->Validacion_activa = false;
     EXPECT_THROW(operations::commitScratchOperation(*e.dm), store::EngineError);
     EXPECT_EQ(e.storedRows("TOperaciones"), 1);

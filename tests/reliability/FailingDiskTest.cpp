@@ -31,26 +31,6 @@ namespace {
 
 using faults::Fault;
 
-// What the screens tell the user of a failed action: its Spanish message.
-QString told(const std::function<void()>& action) {
-    try {
-        action();
-        return {};
-    } catch (const store::EngineError& e) {
-        return e.message();
-    } catch (const declarations::Failure& e) {
-        return e.message();
-    } catch (const maintenance::ArchiveError& e) {
-        return e.message();
-    } catch (const store::Abort&) {
-        return QStringLiteral("(abandonada sin aviso)");
-    } catch (const std::exception& e) {
-        return QStringLiteral("Error inesperado: %1").arg(QString::fromUtf8(e.what()));
-    } catch (...) {
-        return QStringLiteral("(no se completó)");
-    }
-}
-
 // `retries`: the task builds its result again after a failed first attempt, so a single fault
 // may be absorbed rather than refused; it must still end whole or refused.
 void expectRefusedWhole(const char* name, const FailTask& task, bool hasPoints = true,
@@ -218,7 +198,6 @@ TEST(FailingDiskAtEveryWrite, RestoreOfAnArchive) {
     task.state = [&] { return QByteArrayList{tableRows(db.dir(), allTables())}; };
     expectRefusedWhole("restore", task, false);
 }
-
 
 // The disk fails the sync of the directory right after the commit point (the removal of the
 // transaction's super journal): the engine reports an error for work it stored. The user is

@@ -60,20 +60,6 @@ struct FailingSyncs {
     FailingSyncs& operator=(const FailingSyncs&) = delete;
 };
 
-// The failure the task reported, or empty when it said it was done.
-QString failureOf(const std::function<void()>& task) {
-    try {
-        task();
-        return {};
-    } catch (const store::EngineError& e) {
-        return e.message();
-    } catch (const maintenance::ArchiveError& e) {
-        return e.message();
-    } catch (const declarations::Failure& e) {
-        return e.message();
-    }
-}
-
 TEST(FailingSyncs, NothingIsToldWritten) {
     fixtures::TestDatabase db;
     db.load("TRetenidos", fixtures::kWithheldParties);
@@ -128,7 +114,7 @@ TEST(FailingSyncs, NothingIsToldWritten) {
         QString failure;
         {
             const FailingSyncs failing;
-            failure = failureOf(c.task);
+            failure = told(c.task);
         }
         EXPECT_FALSE(failure.isEmpty()) << "dijo que terminó";
         EXPECT_TRUE(toldInSpanish(failure)) << failure.toStdString();

@@ -97,6 +97,10 @@ struct FailReport {
     QStringList faults;
 };
 
+// What the screens tell the user of a failed action: its Spanish message, or empty when it
+// went through.
+QString told(const std::function<void()>& action);
+
 // True when the text reads as the program's own Spanish, with no English or SQL of the engine.
 bool toldInSpanish(const QString& text);
 
