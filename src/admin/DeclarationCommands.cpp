@@ -88,8 +88,8 @@ int declarar(const Arguments& a, QTextStream& out, QTextStream& err) {
     if (!rules.newDeclaration(dialog)) {
         QString why = !dialog.refusal.isEmpty() ? dialog.refusal : m.dialogs.last;
         // Nobody can answer the question; what stops the declaration is said without it.
-        if (why == QString::fromUtf8(declarations::text::kIncompleteOperations))
-            why = why.left(why.indexOf(QStringLiteral("\r\r")));
+        if (why.endsWith(QLatin1Char('?')))
+            why = why.left(why.lastIndexOf(QStringLiteral("\r\r")));
         err << "tramvel-admin: " << oneLine(why) << "\n";
         return 1;
     }

@@ -27,6 +27,9 @@ namespace {
 int verify(const Arguments& a, QTextStream& out, QTextStream&) {
     if (a.positional.size() != 1) throw UsageError("cantidad de argumentos incorrecta");
     const QString dir = a.dir();
+    // A swap that a kill interrupted is finished or undone first, as opening the database
+    // does: a file parked by it is not missing.
+    store::recoverInterruptedSwap(dir);
     const store::TableFiles files(dir);
     bool damaged = false;
     for (const store::TableDef& t : store::catalog()) {

@@ -2,7 +2,12 @@
 
 #include "operations/Rounding.h"
 #include "store/Connection.h"
+#include "store/Formats.h"
 #include "store/TDModulo.h"
+
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace declarations {
 
@@ -109,7 +114,7 @@ bool DeclarationRules::newDeclaration(DeclarationScreens& screens) {
     }
     store::Table& t = table();
     t.append();
-    // The totals stored are those the dialog showed when it opened.
+    // The dialog shows the totals of the pending operations as it opens.
     refreshTotals();
     const bool accepted = screens.acceptNewDeclaration();
     // A rule may have dropped the row while the dialog was open: then nothing is stored.
@@ -120,23 +125,59 @@ bool DeclarationRules::newDeclaration(DeclarationScreens& screens) {
     return storeDeclaration();
 }
 
+namespace {
+
+// The totals of the new declaration's columns, from the columns of QTotales, in cents.
+constexpr std::pair<const char*, const char*> kTotals[] = {
+    {"Total_sujeto_retencion", "Total_Base_Imponible"},
+    {"Total_retenido", "total_I_Retenido"},
+    {"Total_intereses", "Total_Intereses"},
+    {"Total_recargo_x_mora", "Total_recargo_x_mora"},
+    {"Total_Impuesto_sellos", "Total_I_Sellos"}};
+
+std::vector<double> totalsOf(const store::Query& totals) {
+    std::vector<double> cents;
+    for (const auto& [column, source] : kTotals)
+        cents.push_back(
+            operations::Redondear_centavos(totals.value(QLatin1String(source)).asFloat()));
+    return cents;
+}
+
+QString amount(double v) {
+    return store::formats::formatFloat(QStringLiteral("$ ##,###,###,##0.00"), v);
+}
+
+} // namespace
+
 bool DeclarationRules::storeDeclaration() {
     store::Table& t = table();
-    const store::Query& totals = dm_.statements.QTotales;
-    auto cents = [&totals](const char* column) {
-        return Value(operations::Redondear_centavos(totals.value(QLatin1String(column)).asFloat()));
-    };
-    t.setValues({{QStringLiteral("Total_sujeto_retencion"), cents("Total_Base_Imponible")},
-                 {QStringLiteral("Total_retenido"), cents("total_I_Retenido")},
-                 {QStringLiteral("Total_intereses"), cents("Total_Intereses")},
-                 {QStringLiteral("Total_recargo_x_mora"), cents("Total_recargo_x_mora")},
-                 {QStringLiteral("Total_Impuesto_sellos"), cents("Total_I_Sellos")}});
+    store::Query& totals = dm_.statements.QTotales;
+    // The figures the dialog showed; another program may have committed or annulled
+    // operations since.
+    std::vector<double> shown = totalsOf(totals);
+    const Value agente = t.field(QStringLiteral("Agente_id")).value();
     const Value anio = t.field(QStringLiteral("Anio")).value();
     const Value anticipo = t.field(QStringLiteral("Anticipo")).value();
 
     RefreshOnFailure refresh{{&t, dm_.TOperaciones.get()}};
-    {
-        store::Transaction tx(dm_.database().connection(store::Group::Agent));
+    auto outcome = store::Transaction::Outcome::Committed;
+    for (;;) {
+        // The write lock holds every other writer off from the sums to the stamping: the
+        // stored totals are the sums of exactly the operations stamped with the period.
+        std::optional<store::Transaction> tx;
+        tx.emplace(dm_.database().connection(store::Group::Agent));
+        refreshTotals();
+        const std::vector<double> summed = totalsOf(totals);
+        if (summed != shown) {
+            tx.reset(); // nobody waits on this program while the user reads
+            if (!acceptChangedTotals(shown, summed)) return false;
+            shown = summed;
+            continue;
+        }
+        std::vector<std::pair<QString, Value>> values;
+        for (std::size_t i = 0; i < std::size(kTotals); ++i)
+            values.emplace_back(QLatin1String(kTotals[i].first), Value(summed[i]));
+        t.setValues(values);
         try {
             t.post();
         } catch (const store::Abort&) {
@@ -149,11 +190,55 @@ bool DeclarationRules::storeDeclaration() {
         stamp.setParam(QStringLiteral("P_ANIO"), anio);
         stamp.setParam(QStringLiteral("P_ANTICIPO"), anticipo);
         stamp.execSql();
-        tx.commit();
+        try {
+            outcome = tx->commit([&] { return declarationStored(agente, anio, anticipo); });
+        } catch (const store::EngineError& e) {
+            if (e.code() != store::EngineError::DiskError) throw;
+            throw store::EngineError(
+                e.code(), e.message() + QStringLiteral("\r\rLa Declaración no quedó registrada."));
+        }
+        break;
     }
     refresh.committed = true;
     dm_.TOperaciones->refresh();
+    if (outcome == store::Transaction::Outcome::StoredDespiteDiskError) {
+        t.refresh();
+        dm_.dialogs().message(
+            caption(),
+            QStringLiteral("La Declaración %1/%2 quedó registrada, pero el disco informó un error "
+                           "al terminar de grabarla.\r\rNo la genere de nuevo; verifique el "
+                           "disco.")
+                .arg(anticipo.asInt(), 2, 10, QLatin1Char('0'))
+                .arg(anio.asInt()),
+            ports::Dialogs::Buttons::Ok);
+    }
     return true;
+}
+
+bool DeclarationRules::acceptChangedTotals(const std::vector<double>& shown,
+                                           const std::vector<double>& summed) {
+    // Sujeto a retención and retenido, the figures the user reads on the form.
+    const QString text =
+        QStringLiteral("Las Operaciones pendientes cambiaron desde que se abrió la Declaración "
+                       "(otro programa las modificó).\r\rTotal Sujeto a Retención: %1 (antes "
+                       "%2)\rTotal a Declarar: %3 (antes %4)\r\r¿Desea generar la Declaración "
+                       "con los totales actuales?")
+            .arg(amount(summed[0]), amount(shown[0]), amount(summed[1]), amount(shown[1]));
+    return dm_.dialogs().message(caption(), text, ports::Dialogs::Buttons::YesNo) ==
+           ports::Dialogs::Answer::Yes;
+}
+
+bool DeclarationRules::declarationStored(const Value& agente, const Value& anio,
+                                         const Value& anticipo) const {
+    store::Database& db = dm_.database();
+    const store::TableDef& def = table().def();
+    store::Statement stored(db.connection(def.group),
+                            QStringLiteral("SELECT count(*) FROM %1 WHERE Agente_id = ? AND "
+                                           "Anio = ? AND Anticipo = ?")
+                                .arg(db.qualifiedName(def)));
+    stored.bindAll({agente, anio, anticipo});
+    stored.step();
+    return stored.columnInt(0) > 0;
 }
 
 bool DeclarationRules::acceptDialog(bool& closes) {

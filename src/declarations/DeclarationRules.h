@@ -4,9 +4,12 @@
 
 #include <QString>
 
+#include <vector>
+
 namespace store {
 class TDModulo;
 class Table;
+class Value;
 } // namespace store
 
 namespace declarations {
@@ -73,7 +76,13 @@ public:
 
 private:
     void attach();
+    // Stores the row with the totals summed under the write lock and stamps its period on
+    // the pending operations, in one transaction. Totals that changed since the dialog
+    // showed them are shown to the user, who decides whether to go on with them.
     bool storeDeclaration();
+    bool acceptChangedTotals(const std::vector<double>& shown, const std::vector<double>& summed);
+    bool declarationStored(const store::Value& agente, const store::Value& anio,
+                           const store::Value& anticipo) const;
     store::Table& table() const;
 
     store::TDModulo& dm_;

@@ -3,11 +3,12 @@
 
 #include "declarations/PassCode.h"
 #include "declarations/RecordText.h"
-#include "store/FileSync.h"
+#include "store/EngineError.h"
 
 #include <cerrno>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <sys/statvfs.h>
@@ -39,12 +40,27 @@ public:
     }
     // The bytes still in the buffer are written here; a disk that fills up now must stop the
     // commit, which would otherwise rename the short file into place.
+    // QSaveFile syncs before its rename but goes on when the sync fails: a diskette or stick
+    // that did not take the bytes must not be told written, so the sync is done and checked
+    // here, and so is the directory's after the rename.
     void commit() override {
         store::writePoint();
-        if (!file_.flush() || !file_.commit()) fail();
+        if (!file_.flush()) fail();
+        const QString path = file_.fileName();
+        onDisk([&] { store::syncDescriptor(file_.handle(), path); });
+        if (!file_.commit()) fail();
+        onDisk([&] { store::syncDirectory(QFileInfo(path).absolutePath()); });
     }
 
 private:
+    template <class F> void onDisk(F&& f) {
+        try {
+            f();
+        } catch (const store::EngineError& e) {
+            file_.cancelWriting();
+            throw ports::DriveError(e.message());
+        }
+    }
     [[noreturn]] void fail() {
         const QString why = store::fileErrorText(file_, errno);
         file_.cancelWriting();

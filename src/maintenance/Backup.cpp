@@ -2,7 +2,12 @@
 #include "store/FileSync.h"
 
 #include "maintenance/ArchiveError.h"
+#include "maintenance/FileCopy.h"
+#include "maintenance/Restore.h"
 #include "maintenance/Zip.h"
+#include "store/Catalog.h"
+#include "store/Connection.h"
+#include "store/Database.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +18,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <future>
+#include <memory>
 #include <numeric>
 #include <thread>
 #include <vector>
@@ -40,7 +46,6 @@ public:
     TemporaryArchive& operator=(const TemporaryArchive&) = delete;
     const QString& path() const { return path_; }
     void renameTo(const QString& finalPath) {
-        store::syncFile(path_);
         if (::rename(QFile::encodeName(path_).constData(),
                      QFile::encodeName(finalPath).constData()) != 0)
             throw ArchiveError(QStringLiteral("No se puede crear %1: %2")
@@ -126,9 +131,91 @@ QStringList databaseFileSet(const QString& databaseDir) {
     return QDir(databaseDir).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
 }
 
-void writeVerifiedArchive(const QString& databaseDir, const QString& archivePath,
-                          const Progress& progress, Cores cores) {
-    const QStringList files = databaseFileSet(databaseDir);
+namespace {
+
+// A file of the engine's own beside a table: the rollback journal of a transaction, or the
+// master journal of one over several files.
+bool isEngineJournal(const QString& name) {
+    return name.endsWith(QLatin1String("-journal"), Qt::CaseInsensitive) ||
+           name.contains(QLatin1String("-mj"), Qt::CaseInsensitive);
+}
+
+// Every table of the directory held still for as long as it lives: one read transaction
+// over every file of both connections, so that no other program commits while the files are
+// copied (a writer waits for it). Opening the database first does what the program's open
+// does: an interrupted swap is finished or undone and every file is read, which rolls back
+// the transaction that a kill left in its journal.
+class StillDatabase {
+public:
+    explicit StillDatabase(const QString& dir) : db_(dir) {
+        db_.open();
+        for (const store::Group g : {store::Group::Agent, store::Group::Reference}) {
+            // One statement takes the shared lock of every file in the order a writer's
+            // commit takes its exclusive ones, so that neither waits for the other forever.
+            QStringList reads;
+            for (const store::TableDef& t : store::catalog())
+                if (t.group == g)
+                    reads << QStringLiteral("(SELECT count(*) FROM %1.sqlite_master)")
+                                 .arg(store::quoteIdentifier(store::Database::schemaOf(t)));
+            store::Connection& conn = db_.connection(g);
+            conn.exec(QStringLiteral("BEGIN"));
+            store::Statement(conn, QStringLiteral("SELECT ") + reads.join(QStringLiteral(", ")))
+                .step();
+        }
+    }
+    ~StillDatabase() {
+        for (const store::Group g : {store::Group::Agent, store::Group::Reference})
+            rollbackQuietly(db_.connection(g));
+    }
+    StillDatabase(const StillDatabase&) = delete;
+    StillDatabase& operator=(const StillDatabase&) = delete;
+
+private:
+    static void rollbackQuietly(store::Connection& c) noexcept {
+        try {
+            c.exec(QStringLiteral("ROLLBACK"));
+        } catch (...) { // closing the connection ends the transaction anyway
+        }
+    }
+    store::Database db_;
+};
+
+// Where a backup copies the files it archives, inside the database directory.
+constexpr const char* kSnapshot = ".tramvel-respaldo";
+
+// Copies `from` to `to` and hands back the source, still open.
+std::unique_ptr<QFile> copyKeepingOpen(const QString& from, const QString& to) {
+    auto in = std::make_unique<QFile>(from);
+    QFile out(to);
+    const auto failed = [&](const QFile& file) {
+        return ArchiveError(QStringLiteral("No se puede copiar %1: %2.")
+                                .arg(native(from), store::fileErrorText(file, errno)));
+    };
+    if (!in->open(QIODevice::ReadOnly)) throw failed(*in);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) throw failed(out);
+    QByteArray chunk(1 << 16, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = in->read(chunk.data(), chunk.size());
+        if (n < 0) throw failed(*in);
+        if (n == 0) break;
+        if (out.write(chunk.constData(), n) != n) throw failed(out);
+    }
+    if (!out.flush()) throw failed(out);
+    return in;
+}
+
+// What earlier backups into `dir` left when they were stopped: our temporary archives and
+// the archiver's own temporaries beside them.
+void removeLeftovers(const QString& dir) {
+    const QDir d(dir);
+    for (const QString& f :
+         d.entryList({QStringLiteral(".KORVANDB-*.zip.parcial*")}, QDir::Files | QDir::Hidden))
+        QFile::remove(d.filePath(f));
+}
+
+void writeArchive(const QString& databaseDir, const QStringList& files, const QString& archivePath,
+                  const Progress& progress, Cores cores,
+                  const std::function<void(const QString&)>& alsoCheck) {
     if (files.isEmpty())
         throw ArchiveError(QStringLiteral("El directorio %1 no contiene archivos que respaldar.")
                                .arg(native(databaseDir)));
@@ -142,13 +229,19 @@ void writeVerifiedArchive(const QString& databaseDir, const QString& archivePath
             if (progress) progress(static_cast<int>(fraction * total), total);
         });
     }
-    // The archive goes down to the disk while it is read back from the system's cache.
-    auto synced =
-        std::async(std::launch::async, [&temporary] { store::syncFile(temporary.path()); });
+    // The check reads what the disk holds, not the pages the system still keeps.
+    store::syncFileToMedium(temporary.path());
     checkWritten(temporary.path(), databaseDir, files, cores);
-    synced.get();
+    if (alsoCheck) alsoCheck(temporary.path());
     temporary.renameTo(archivePath);
     if (progress) progress(static_cast<int>(files.size()), static_cast<int>(files.size()));
+}
+
+} // namespace
+
+void writeVerifiedArchive(const QString& databaseDir, const QString& archivePath,
+                          const Progress& progress, Cores cores) {
+    writeArchive(databaseDir, databaseFileSet(databaseDir), archivePath, progress, cores, {});
 }
 
 QString backupDatabase(const QString& databaseDir, const QString& destinationDir,
@@ -156,8 +249,28 @@ QString backupDatabase(const QString& databaseDir, const QString& destinationDir
     if (!QDir().mkpath(destinationDir))
         throw ArchiveError(
             QStringLiteral("No se puede crear el directorio %1.").arg(native(destinationDir)));
+    removeLeftovers(destinationDir);
     const QString path = QDir(destinationDir).filePath(backupArchiveName(today));
-    writeVerifiedArchive(databaseDir, path, progress);
+    // The files are copied while every table is held still, and archived from the copies
+    // once the other programs may write again.
+    const StagingFolder snapshot(databaseDir, QLatin1String(kSnapshot));
+    QStringList files = databaseFileSet(databaseDir);
+    {
+        // Closing any descriptor of a file drops the locks the process holds on it, so the
+        // sources stay open until the tables are let go.
+        std::vector<std::unique_ptr<QFile>> sources;
+        const StillDatabase still(databaseDir);
+        // Held still, no journal of the directory is one to roll back: a writer's journal is
+        // left out with the transaction it holds.
+        files = databaseFileSet(databaseDir);
+        files.removeIf(isEngineJournal);
+        for (const QString& f : files)
+            sources.push_back(
+                copyKeepingOpen(QDir(databaseDir).filePath(f), QDir(snapshot.path()).filePath(f)));
+    }
+    // Verified means that a restore accepts it: the restore's own check of the archive.
+    writeArchive(snapshot.path(), files, path, progress, Cores::All,
+                 [&](const QString& written) { checkArchive(written, databaseDir); });
     return path;
 }
 

@@ -3,6 +3,7 @@
 
 #include "maintenance/ArchiveError.h"
 #include "maintenance/Backup.h"
+#include "store/EngineError.h"
 
 #include <cerrno>
 
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <functional>
 
 namespace maintenance {
 
@@ -39,11 +41,19 @@ void copyFileWhole(const QString& from, const QString& to) {
     }
     if (!out.flush()) throw failed(store::fileErrorText(out, errno));
     out.close();
-    store::syncFile(temporary);
+    // A copy the disk did not take is a failed copy, whatever the write calls said.
+    const auto synced = [&](const std::function<void()>& sync) {
+        try {
+            sync();
+        } catch (const store::EngineError&) {
+            throw failed(QStringLiteral("el disco no confirmó la escritura"));
+        }
+    };
+    synced([&] { store::syncFile(temporary); });
     if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(to).constData()) !=
         0)
         throw failed(QStringLiteral("no se pudo dar el nombre final"));
-    store::syncDirectory(target.absolutePath());
+    synced([&] { store::syncDirectory(target.absolutePath()); });
 }
 
 StagingFolder::StagingFolder(const QString& parentDir, const QString& name)

@@ -8,6 +8,7 @@
 #include "store/Connection.h"
 #include "store/Database.h"
 #include "store/EngineError.h"
+#include "store/FileSwap.h"
 #include "store/IndexCheck.h"
 #include "store/SchemaCheck.h"
 
@@ -317,6 +318,7 @@ QStringList integrityProblems(const QString& path, const QString& table) {
 } // namespace
 
 QStringList verifyTableFile(const QString& path, const store::TableDef& def) {
+    store::Database::recoverFile(path);
     const QStringList early = probeTableFile(path);
     return early.isEmpty() ? integrityProblems(path, def.name) : early;
 }
@@ -340,7 +342,16 @@ TableRepair repairTable(const QString& databaseDir, const QString& table) {
     TableRepair r;
     r.table = table;
     const store::TableDef& def = store::tableDef(table);
+    // Files a killed restore, update or write left are first put as an open would put them:
+    // the swap finished or undone, the interrupted transaction rolled back.
+    try {
+        store::recoverInterruptedSwap(databaseDir);
+    } catch (const EngineError& e) {
+        r.failure = e.message();
+        return r;
+    }
     const QString path = store::TableFiles(databaseDir).pathOf(def);
+    if (!path.isEmpty()) store::Database::recoverFile(path);
     if (path.isEmpty()) {
         r.failure = QStringLiteral("falta el archivo %1.").arg(def.fileName());
         return r;

@@ -58,16 +58,23 @@ public:
     UpdateStatus run() {
         try {
             store::recoverInterruptedSwap(dir_);
+            // Every group is staged and checked first; then the files of all of them are
+            // swapped in as one set under one journal, so that a kill leaves every table of
+            // the kind old or every one new.
             for (std::size_t g = 0; g < kind_.groups.size(); ++g) {
                 if (g > 0 && status_ != UpdateStatus::Done) break;
-                runGroup(kind_.groups[g]);
+                stageGroup(kind_.groups[g]);
             }
+            // A later group that is missing leaves the earlier ones replaced; one that failed
+            // its check or its copy replaces nothing.
+            if (status_ != UpdateStatus::CopyFailed && !refused_ && !names_.isEmpty()) swap();
         } catch (const store::EngineError& e) {
             // The tables could not be closed (or an earlier swap not finished): nothing of
             // this group was replaced, and the tables open again below.
             dialogs_.error(e.message());
             status_ = UpdateStatus::FilesMissing;
         }
+        staging_.reset();
         if (status_ == UpdateStatus::Done) {
             dialogs_.message(QStringLiteral("Atención"),
                              QStringLiteral("Actualización Realizada con Exito."), Buttons::Ok);
@@ -85,7 +92,7 @@ public:
     }
 
 private:
-    void runGroup(const UpdateGroup& group) {
+    void stageGroup(const UpdateGroup& group) {
         std::map<const store::TableDef*, QString> files;
         for (const QString& table : group.tables) {
             const store::TableDef& def = store::tableDef(table);
@@ -101,16 +108,14 @@ private:
         // An update file is read once, into the staging folder under the name its table has
         // here, and what is checked there is what is swapped in; a file that fails changes
         // nothing.
-        std::unique_ptr<StagingFolder> staging;
         std::map<const store::TableDef*, QString> staged;
-        QStringList names;
         try {
-            staging = std::make_unique<StagingFolder>(dir_, QLatin1String(kStaging));
+            if (!staging_)
+                staging_ = std::make_unique<StagingFolder>(dir_, QLatin1String(kStaging));
             for (const auto& [def, path] : files) {
                 const QString name = currentName(dir_, *def);
-                copyFileWhole(path, QDir(staging->path()).filePath(name));
-                staged[def] = QDir(staging->path()).filePath(name);
-                names << name;
+                copyFileWhole(path, QDir(staging_->path()).filePath(name));
+                staged[def] = QDir(staging_->path()).filePath(name);
             }
         } catch (const ArchiveError&) {
             copyFailed();
@@ -124,7 +129,7 @@ private:
         } catch (const store::EngineError& e) {
             // The reason names the staged file; the message names the update's own.
             QString why = e.message();
-            why.replace(QDir::toNativeSeparators(staging->path()) + QDir::separator(), QString());
+            why.replace(QDir::toNativeSeparators(staging_->path()) + QDir::separator(), QString());
             QString source = QFileInfo(files.at(staged.begin()->first)).fileName();
             for (const auto& [def, path] : staged)
                 if (e.message().contains(QDir::toNativeSeparators(path)))
@@ -135,20 +140,26 @@ private:
                                  .arg(source, why),
                              Buttons::Ok);
             status_ = UpdateStatus::FilesMissing;
+            refused_ = true;
             return;
         }
+        for (const auto& [def, path] : staged)
+            names_ << QFileInfo(path).fileName();
+    }
+
+    void swap() {
         if (!closed_) {
             if (hooks_.closeAll) hooks_.closeAll();
             closed_ = true;
         }
         try {
             if (!savedAll_) saveKind();
-            swapStaged(dir_, *staging, names);
+            swapStaged(dir_, *staging_, names_);
         } catch (const ArchiveError&) {
             copyFailed();
             return;
         }
-        for (int i = 0; i < names.size(); ++i) {
+        for (int i = 0; i < names_.size(); ++i) {
             ++copied_;
             if (hooks_.progress) hooks_.progress(copied_, kind_.fileCount());
         }
@@ -199,7 +210,12 @@ private:
     const QString source_;
     UpdateStatus status_ = UpdateStatus::Done;
     bool closed_ = false, savedAll_ = false;
+    // A group whose file failed its check: the kind replaces nothing.
+    bool refused_ = false;
     int copied_ = 0;
+    // The kind's files staged so far, under the names their tables have here.
+    std::unique_ptr<StagingFolder> staging_;
+    QStringList names_;
     std::map<const store::TableDef*, QString> saved_;
 };
 

@@ -5,6 +5,8 @@
 #include "store/Connection.h"
 #include "store/TDModulo.h"
 
+#include <optional>
+
 namespace operations {
 
 const char* const kDatosIncompletos =
@@ -284,27 +286,29 @@ EntryWorkflow::Outcome EntryWorkflow::accept(const ReceiptPrinter& printReceipt)
             ports::Dialogs::Buttons::Ok);
         return Outcome::Refused;
     }
-    // Another entry (the command line, say) may have committed this number meanwhile; its
-    // receipt must not be printed a second time.
-    const std::int64_t receipt = op.field(QStringLiteral("Numero_comprobante")).asInt();
-    if (receiptNumberUsed(dm_, receipt)) {
-        dm_.dialogs().message(
-            kAtencion,
-            QStringLiteral("El N° de Comprobante %1 ya fue utilizado por otra Operación.\r\r"
-                           "Cancele esta Operación e ingrésela nuevamente.")
-                .arg(receipt, 10, 10, QLatin1Char('0')),
-            ports::Dialogs::Buttons::Ok);
-        return Outcome::Refused;
-    }
-    // The receipt comes out before anything is committed: a copy that fails commits nothing
-    // and the entry stays for another try.
-    if (!printReceipt()) return Outcome::Refused;
-
-    dm_.Validacion_activa = false;
+    // From the receipt number to the commit the write lock is held: another entry (a second
+    // program, the command line) waits, so the number printed is the number stored. One
+    // committed meanwhile has taken this entry's number; this one takes the next.
+    std::optional<store::Transaction> tx;
     try {
-        committedId_ = commitScratchOperation(dm_, afterCommitWrite);
+        tx.emplace(dm_.database().connection(store::Group::Agent));
+        takeReceiptNumber(dm_);
+        // The receipt comes out before anything is committed: a copy that fails commits
+        // nothing and the entry stays for another try.
+        if (!printReceipt()) {
+            tx.reset();
+            op.refresh();
+            return Outcome::Refused;
+        }
+        dm_.Validacion_activa = false;
+        committedId_ = commitScratchOperation(dm_, *tx, afterCommitWrite);
     } catch (...) {
+        tx.reset();
         dm_.Validacion_activa = true;
+        try {
+            op.refresh(); // the number taken went with the rollback
+        } catch (...) {   // the failure that stopped the commit is the one to report
+        }
         throw;
     }
     Conservar_temporales = false;

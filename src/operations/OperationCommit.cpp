@@ -3,6 +3,7 @@
 #include "store/Connection.h"
 #include "store/TDModulo.h"
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -73,6 +74,29 @@ void showStoredRows(store::TDModulo& dm) noexcept {
     }
 }
 
+void deleteScratchRows(store::TDModulo& dm, const Table& table, const Value& operationId) {
+    store::Database& db = dm.database();
+    store::Statement remove(
+        db.connection(table.def().group),
+        QStringLiteral("DELETE FROM %1 WHERE Operacion_id = ?").arg(db.qualifiedName(table.def())));
+    remove.bind(1, operationId);
+    remove.exec();
+}
+
+// Whether the operation is in the files, read again after the commit reported a failure.
+bool operationStored(store::TDModulo& dm, std::int64_t id, std::int64_t receipt) {
+    store::Database& db = dm.database();
+    const store::TableDef& def = dm.TOperaciones->def();
+    store::Statement stored(db.connection(def.group),
+                            QStringLiteral("SELECT count(*) FROM %1 WHERE Operacion_id = ? AND "
+                                           "Numero_comprobante = ?")
+                                .arg(db.qualifiedName(def)));
+    stored.bind(1, Value(id));
+    stored.bind(2, Value(receipt));
+    stored.step();
+    return stored.columnInt(0) > 0;
+}
+
 } // namespace
 
 bool receiptNumberUsed(store::TDModulo& dm, std::int64_t number) {
@@ -86,23 +110,57 @@ bool receiptNumberUsed(store::TDModulo& dm, std::int64_t number) {
     return used.columnInt(0) > 0;
 }
 
+std::int64_t takeReceiptNumber(store::TDModulo& dm) {
+    Table& scratch = *dm.TOperaciones_temp;
+    store::Query& highest = dm.statements.Qnext_comprobante;
+    highest.close();
+    highest.open();
+    const std::int64_t next =
+        highest.isEmpty() ? 1 : highest.value(QStringLiteral("nuevo_compro")).asInt() + 1;
+    highest.close();
+    const std::int64_t shown = scratch.field(QStringLiteral("Numero_comprobante")).asInt();
+    if (shown >= next) return shown;
+    store::Database& db = dm.database();
+    const store::TableDef& def = scratch.def();
+    store::Statement renumber(db.connection(def.group),
+                              QStringLiteral("UPDATE %1 SET Numero_comprobante = ? WHERE "
+                                             "Operacion_id = ?")
+                                  .arg(db.qualifiedName(def)));
+    renumber.bind(1, Value(next));
+    renumber.bind(2, scratch.field(QStringLiteral("Operacion_id")).value());
+    renumber.exec();
+    scratch.refresh();
+    return next;
+}
+
 std::int64_t commitScratchOperation(store::TDModulo& dm, const CommitHook& afterWrite) {
+    std::optional<store::Transaction> tx;
+    try {
+        tx.emplace(dm.database().connection(store::Group::Agent));
+    } catch (...) {
+        showStoredRows(dm);
+        throw;
+    }
+    return commitScratchOperation(dm, *tx, afterWrite);
+}
+
+std::int64_t commitScratchOperation(store::TDModulo& dm, store::Transaction& tx,
+                                    const CommitHook& afterWrite) {
     const auto wrote = [&](CommitWrite write, int index) {
         if (afterWrite) afterWrite(write, index);
     };
     Table& scratch = *dm.TOperaciones_temp;
     Table& ops = *dm.TOperaciones;
     Table& parties = *dm.TIntervinientes;
-    Row operation;
-    for (const auto& [committed, source] : kOperationCopy)
-        operation.emplace_back(QLatin1String(committed),
-                               scratch.field(QLatin1String(source)).value());
-    const std::vector<Row> scratchRows = scratchParties(*dm.TIntervinientes_temp);
-
+    const std::int64_t receipt = scratch.field(QStringLiteral("Numero_comprobante")).asInt();
     std::int64_t id = 0;
+    store::Transaction::Outcome outcome = store::Transaction::Outcome::Committed;
     try {
-        store::Transaction tx(dm.database().connection(store::Group::Agent));
-        const std::int64_t receipt = scratch.field(QStringLiteral("Numero_comprobante")).asInt();
+        Row operation;
+        for (const auto& [committed, source] : kOperationCopy)
+            operation.emplace_back(QLatin1String(committed),
+                                   scratch.field(QLatin1String(source)).value());
+        const std::vector<Row> scratchRows = scratchParties(*dm.TIntervinientes_temp);
         if (receiptNumberUsed(dm, receipt))
             throw store::EngineError(
                 QStringLiteral("El N° de Comprobante %1 ya fue utilizado por otra Operación.")
@@ -118,14 +176,35 @@ std::int64_t commitScratchOperation(store::TDModulo& dm, const CommitHook& after
             parties.post();
             wrote(CommitWrite::Party, static_cast<int>(i));
         }
-        dm.statements.QElimino_Intervinientes.execSql();
+        // Only this entry's scratch rows go: another program may be entering an operation
+        // of its own on the same scratch tables.
+        const Value scratchId = scratch.field(QStringLiteral("Operacion_id")).value();
+        deleteScratchRows(dm, *dm.TIntervinientes_temp, scratchId);
         wrote(CommitWrite::ScratchParties, 0);
-        dm.statements.QElimino_Operaciones.execSql();
+        deleteScratchRows(dm, scratch, scratchId);
         wrote(CommitWrite::ScratchOperation, 0);
-        tx.commit();
+        outcome = tx.commit([&] { return operationStored(dm, id, receipt); });
+    } catch (const store::EngineError& e) {
+        tx.rollback();
+        showStoredRows(dm);
+        if (e.code() != store::EngineError::DiskError) throw;
+        throw store::EngineError(
+            e.code(), e.message() + QStringLiteral("\r\rLa operación no quedó registrada."));
     } catch (...) {
+        tx.rollback();
         showStoredRows(dm);
         throw;
+    }
+    if (outcome == store::Transaction::Outcome::StoredDespiteDiskError) {
+        showStoredRows(dm);
+        dm.dialogs().message(
+            QStringLiteral("Atención"),
+            QStringLiteral("La operación quedó registrada con el N° de Comprobante %1, pero el "
+                           "disco informó un error al terminar de grabarla.\r\rNo la ingrese "
+                           "de nuevo; verifique el disco.")
+                .arg(receipt, 10, 10, QLatin1Char('0')),
+            ports::Dialogs::Buttons::Ok);
+        ops.locate(QStringLiteral("Operacion_id"), Value(id));
     }
     dm.TIntervinientes_temp->refresh();
     dm.TOperaciones_temp->refresh();

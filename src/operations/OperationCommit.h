@@ -5,7 +5,8 @@
 
 namespace store {
 class TDModulo;
-}
+class Transaction;
+} // namespace store
 
 namespace operations {
 
@@ -29,7 +30,18 @@ using CommitHook = std::function<void(CommitWrite write, int index)>;
 // stored rows again, and the error reaches the caller.
 // A receipt number already used would be refused inside the transaction (EngineError):
 // receipts are never numbered twice.
+// When the disk fails at the commit the files are read again: an operation stored all the
+// same is told to the user as stored (never to be entered twice) and returned; one that is
+// not stored fails with the disk's error, saying so.
 std::int64_t commitScratchOperation(store::TDModulo& dm, const CommitHook& afterWrite = {});
+// The same inside the caller's transaction, which it commits.
+std::int64_t commitScratchOperation(store::TDModulo& dm, store::Transaction& tx,
+                                    const CommitHook& afterWrite = {});
+
+// Inside a write transaction: the scratch operation takes the next receipt number when
+// another entry committed the one it shows meanwhile. Returns the number it now carries.
+// Under the write lock no other entry can take that number before the commit.
+std::int64_t takeReceiptNumber(store::TDModulo& dm);
 
 // True when a committed operation already carries this receipt number.
 bool receiptNumberUsed(store::TDModulo& dm, std::int64_t number);

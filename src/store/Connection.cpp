@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,37 @@ QString openFailure(int rc) {
 
 } // namespace
 
+namespace {
+
+std::atomic<int> busyWaitMs{8000};
+
+// Waits for a lock that another program holds: short sleeps first, as a commit of the other
+// program takes milliseconds, then steady ones until the wait in force (read at every
+// attempt) has passed.
+int waitForLock(void*, int attempt) {
+    static constexpr int kDelays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50};
+    constexpr int kSteps = static_cast<int>(std::size(kDelays));
+    int waited = 0;
+    for (int i = 0; i < std::min(attempt, kSteps); ++i)
+        waited += kDelays[i];
+    if (attempt > kSteps) waited += (attempt - kSteps) * 100;
+    const int delay = attempt < kSteps ? kDelays[attempt] : 100;
+    const int limit = busyWaitMs.load(std::memory_order_relaxed);
+    if (waited >= limit) return 0;
+    sqlite3_sleep(std::min(delay, limit - waited));
+    return 1;
+}
+
+} // namespace
+
+void setBusyWait(int milliseconds) {
+    busyWaitMs.store(milliseconds, std::memory_order_relaxed);
+}
+
+int busyWait() {
+    return busyWaitMs.load(std::memory_order_relaxed);
+}
+
 QString quoteIdentifier(const QString& name) {
     QString q = name;
     q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
@@ -85,6 +117,9 @@ Connection::Connection(const QString& mainFile, Mode mode) : mainFile_(mainFile)
             QStringLiteral("No se puede abrir el archivo %1: %2").arg(mainFile, openFailure(rc)));
     }
     sqlite3_extended_result_codes(db_, 1);
+    // Another program (a second copy, tramvel-admin) may be writing: its lock is waited for
+    // rather than refused at once.
+    sqlite3_busy_handler(db_, waitForLock, nullptr);
     hardenConnection();
     registerSpanishCollation(db_);
     applyKey(QStringLiteral("main"));
@@ -220,7 +255,8 @@ void Connection::raise(int rc, const QString& context) const {
     case SQLITE_IOERR:
         // The disk failed, not a table: reading every file again to name one would only fail
         // again.
-        throw EngineError(QStringLiteral("No se pudo leer o escribir la base de datos en el "
+        throw EngineError(EngineError::DiskError,
+                          QStringLiteral("No se pudo leer o escribir la base de datos en el "
                                          "disco: verifique el disco y vuelva a intentarlo."));
     case SQLITE_CANTOPEN:
         throw EngineError(QStringLiteral(
@@ -231,7 +267,7 @@ void Connection::raise(int rc, const QString& context) const {
         throw EngineError(QStringLiteral("La base de datos es de sólo lectura."));
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-        throw EngineError(QStringLiteral("La tabla está en uso por otro programa."));
+        throw EngineError(EngineError::Busy, QString::fromUtf8(kBusyMessage));
     case SQLITE_NOMEM:
         throw EngineError(QStringLiteral("No hay memoria suficiente para completar la operación."));
     case SQLITE_CONSTRAINT:
@@ -347,13 +383,39 @@ Transaction::Transaction(Connection& conn) : conn_(conn) {
 }
 
 Transaction::~Transaction() {
+    rollback();
+}
+
+void Transaction::rollback() noexcept {
     if (!done_ && conn_.inTransaction())
         sqlite3_exec(conn_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    done_ = true;
 }
 
 void Transaction::commit() {
     conn_.exec(QStringLiteral("COMMIT"));
     done_ = true;
+}
+
+Transaction::Outcome Transaction::commit(const std::function<bool()>& stored) {
+    try {
+        commit();
+        return Outcome::Committed;
+    } catch (const EngineError& e) {
+        if (e.code() != EngineError::DiskError) throw;
+        // The engine rolls back what it had not stored; whatever it left open goes too, so
+        // that the files are read as they are.
+        rollback();
+        bool there = false;
+        try {
+            there = stored();
+        } catch (const EngineError&) {
+            throw e; // the disk cannot even be read: the commit's own error is the one to tell
+        }
+        if (!there) throw;
+        qCWarning(engineLog) << "el disco falló después de grabar la transacción";
+        return Outcome::StoredDespiteDiskError;
+    }
 }
 
 } // namespace store

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -15,6 +16,13 @@ struct sqlite3_stmt;
 namespace store {
 
 class Connection;
+
+// How long every connection waits for a lock that another program holds before it gives up:
+// eight seconds unless a test makes it shorter.
+void setBusyWait(int milliseconds);
+int busyWait();
+inline constexpr const char* kBusyMessage =
+    "La base de datos está siendo usada por otro programa; intente nuevamente.";
 
 // A prepared statement; reset and rebound for every use.
 class Statement {
@@ -82,6 +90,8 @@ private:
 };
 
 // A write transaction on one connection: committed explicitly, rolled back otherwise.
+// Beginning it takes the write lock of every file of the connection (waiting while another
+// program holds one), so what is read inside it stays as read until the commit.
 class Transaction {
 public:
     explicit Transaction(Connection& conn);
@@ -89,6 +99,14 @@ public:
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
     void commit();
+    // Rolls back now rather than when the transaction goes out of scope.
+    void rollback() noexcept;
+
+    // A disk that fails while the engine syncs after its commit point makes COMMIT report an
+    // I/O error for work that is stored. On such an error `stored` reads the files again and
+    // tells whether the work is there: then the outcome says so; otherwise the error goes on.
+    enum class Outcome { Committed, StoredDespiteDiskError };
+    Outcome commit(const std::function<bool()>& stored);
 
 private:
     Connection& conn_;

@@ -23,6 +23,9 @@ QString fileError(const QString& path, const QString& why) {
 // parse is as foreign as one that differs; another key or no table file is said so; a disk
 // that fails is told as such, not blamed on the file.
 EngineError unreadable(const EngineError& e, const TableDef& def, const QString& path) {
+    // Files held by another program are sound: the user is told to try again, not that a
+    // file is wrong.
+    if (e.code() == EngineError::Busy) return e;
     if (e.code() == EngineError::Damaged)
         return EngineError(fileError(
             path,
@@ -48,6 +51,7 @@ void checkSchema(Connection& conn, const QString& schema, const TableDef& def,
     try {
         checkExactSchema(conn, schema, def);
     } catch (const EngineError& e) {
+        if (e.code() == EngineError::Busy) throw;
         throw EngineError(fileError(path, e.message()));
     }
 }
@@ -148,6 +152,7 @@ std::unique_ptr<Connection> Database::openGroup(Group g, const TableFiles& files
     try {
         conn = std::make_unique<Connection>(mainPath, Connection::Mode::ReadWrite);
     } catch (const EngineError& e) {
+        if (e.code() == EngineError::Busy) throw;
         throw EngineError(fileError(mainPath, e.message()));
     }
     checkSchema(*conn, QStringLiteral("main"), mainDef, mainPath);
@@ -210,6 +215,17 @@ void Database::createFiles(const QString& directory) {
         for (const QString& sql : t.createIndexSql())
             conn.exec(sql);
         tx.commit();
+    }
+}
+
+void Database::recoverFile(const QString& path) noexcept {
+    try {
+        Connection conn(path, Connection::Mode::ReadWrite);
+        // The first read of the file takes its shared lock, which rolls a hot journal back.
+        Statement read(conn, QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        read.step();
+    } catch (const EngineError& e) {
+        qCWarning(checkLog).noquote() << path << e.message();
     }
 }
 

@@ -56,6 +56,10 @@ public:
     static void prepareEmptyDirectory(const QString& directory);
     // Creates the eighteen empty table files in `directory`, which must hold none.
     static void createFiles(const QString& directory);
+    // What opening a table file does to one that a killed writer left: its interrupted
+    // transaction is rolled back from its journal. A file that cannot be opened for writing
+    // or read is left for the caller's own check to report.
+    static void recoverFile(const QString& path) noexcept;
     // Opens one existing file alone and checks it: key, integrity, schema of the catalogue.
     static void verifyFile(const QString& path, const TableDef& def, bool fullIntegrity);
 

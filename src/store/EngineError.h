@@ -21,6 +21,10 @@ public:
     static constexpr int Damaged = 8961;
     // A file that is no table file, or one written with another key.
     static constexpr int NotATable = 12035;
+    // Another program held the files longer than the connection waits for them.
+    static constexpr int Busy = 10243;
+    // The disk failed a read, write or sync.
+    static constexpr int DiskError = 10253;
 
     EngineError(int code, const QString& message)
         : std::runtime_error(message.toStdString()), code_(code), message_(message) {}

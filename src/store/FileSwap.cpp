@@ -46,8 +46,12 @@ struct Journal {
             text += "anterior " + o.toUtf8() + "\n";
         for (const QString& n : newFiles)
             text += "nuevo " + n.toUtf8() + "\n";
-        f.write(text);
-        if (!f.commit()) // QSaveFile syncs the file before it renames it into place
+        // QSaveFile syncs before its rename but does not say when the sync failed.
+        if (f.write(text) != text.size() || !f.flush())
+            throw EngineError(
+                QStringLiteral("No se puede escribir en %1.").arg(QDir::toNativeSeparators(dir)));
+        syncDescriptor(f.handle(), path(dir));
+        if (!f.commit())
             throw EngineError(
                 QStringLiteral("No se puede escribir en %1.").arg(QDir::toNativeSeparators(dir)));
         syncDirectory(dir);
@@ -83,7 +87,7 @@ void undo(const QString& dir, const Journal& j) {
             moveFile(d.filePath(n), staging.filePath(n));
     for (const QString& o : j.oldFiles)
         if (QFileInfo::exists(old.filePath(o))) moveFile(old.filePath(o), d.filePath(o));
-    syncDirectory(dir);
+    trySyncDirectory(dir);
 }
 
 void cleanUp(const QString& dir, const Journal& j) {
@@ -91,7 +95,8 @@ void cleanUp(const QString& dir, const Journal& j) {
     QDir(d.filePath(QLatin1String(kOldFolder))).removeRecursively();
     if (!j.staging.isEmpty()) QDir(d.filePath(j.staging)).removeRecursively();
     QFile::remove(Journal::path(dir));
-    syncDirectory(dir);
+    // A removal the disk did not take leaves a journal that the next open finishes again.
+    trySyncDirectory(dir);
 }
 
 } // namespace
@@ -137,9 +142,17 @@ void FileSwap::run(const QStringList& oldFiles, const QStringList& newFiles) {
         if (!moveFile(QDir(staging_).filePath(n), d.filePath(n))) throw fail(n);
         step();
     }
-    syncDirectory(dir_);
-    j.complete = true;
-    j.write(dir_);
+    try {
+        syncDirectory(dir_);
+        j.complete = true;
+        j.write(dir_);
+    } catch (const EngineError& e) {
+        // The disk did not take the new names: the old files go back.
+        undo(dir_, j);
+        cleanUp(dir_, j);
+        throw EngineError(e.code(), e.message() + QStringLiteral(" La base de datos quedó como "
+                                                                 "estaba."));
+    }
     step();
     cleanUp(dir_, j);
     step();

@@ -1,5 +1,8 @@
 #include "store/FileSync.h"
 
+#include "store/EngineError.h"
+
+#include <QDir>
 #include <QFile>
 #include <QFileDevice>
 
@@ -14,13 +17,22 @@ namespace {
 
 WritePointHook writePointHook = nullptr;
 
-// A path that cannot be opened has nothing of ours to make durable.
-void syncPath(const QString& path, int flags) {
+// Opens, syncs and closes; the error number of the first step that failed, or 0.
+int syncPath(const QString& path, int flags, bool dropCache) {
     writePoint();
-    const int fd = ::open(QFile::encodeName(path).constData(), flags);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
+    const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC);
+    if (fd < 0) return errno;
+    int error = ::fsync(fd) == 0 ? 0 : errno;
+    // What is read next comes from the disk itself, not from the pages the kernel kept.
+    if (error == 0 && dropCache) ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    if (::close(fd) != 0 && error == 0) error = errno;
+    return error;
+}
+
+[[noreturn]] void failedSync(const QString& path, int error) {
+    throw EngineError(EngineError::DiskError,
+                      QStringLiteral("No se pudo asegurar en el disco %1: %2.")
+                          .arg(QDir::toNativeSeparators(path), systemErrorText(error)));
 }
 
 } // namespace
@@ -34,11 +46,28 @@ void writePoint() {
 }
 
 void syncFile(const QString& path) {
-    syncPath(path, O_RDONLY);
+    if (const int error = syncPath(path, O_RDONLY, false)) failedSync(path, error);
+}
+
+void syncFileToMedium(const QString& path) {
+    if (const int error = syncPath(path, O_RDONLY, true)) failedSync(path, error);
 }
 
 void syncDirectory(const QString& dir) {
-    syncPath(dir, O_RDONLY | O_DIRECTORY);
+    if (const int error = syncPath(dir, O_RDONLY | O_DIRECTORY, false)) failedSync(dir, error);
+}
+
+bool trySyncDirectory(const QString& dir) noexcept {
+    try {
+        return syncPath(dir, O_RDONLY | O_DIRECTORY, false) == 0;
+    } catch (...) { // a test's write point that stops here
+        return false;
+    }
+}
+
+void syncDescriptor(int fd, const QString& path) {
+    writePoint();
+    if (::fdatasync(fd) != 0) failedSync(path, errno);
 }
 
 QString systemErrorText(int error) {

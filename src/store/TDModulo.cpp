@@ -36,6 +36,10 @@ TDModulo::~TDModulo() {
             // The connection is closing anyway; the row was never posted.
         }
     }
+    closeQuietly();
+}
+
+void TDModulo::closeQuietly() noexcept {
     for (Table* t : closeOrder_)
         t->close();
     TMarcas_Modelos->close();
@@ -161,12 +165,21 @@ void TDModulo::openAll() {
         database_.setDirectory(databaseDirectory());
         database_.open();
     }
-    TMarcas_Modelos->open();
-    for (Table* t : openOrder_)
-        t->open();
-    for (Query* q : statements.openedAtStart())
-        q->open();
-    loadParameters(*TParametros, parametros);
+    // Half open is never left behind: a table that could not be read (another program
+    // holding the files, say) would otherwise look empty to whoever asks next.
+    try {
+        TMarcas_Modelos->open();
+        for (Table* t : openOrder_)
+            t->open();
+        for (Query* q : statements.openedAtStart())
+            q->open();
+        loadParameters(*TParametros, parametros);
+    } catch (const ParameterError&) {
+        throw; // the tables were read: what they hold is wrong, and the caller says so
+    } catch (...) {
+        closeQuietly();
+        throw;
+    }
 }
 
 void TDModulo::closeAll() {

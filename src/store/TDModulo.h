@@ -80,6 +80,8 @@ public:
 
 private:
     void DataModuleCreate();
+    // Closes every table and statement and the files, posting nothing.
+    void closeQuietly() noexcept;
     void createTables();
     void linkMasters();
 

@@ -135,8 +135,23 @@ void Table::close() {
     lookupStmts_.clear();
     firstRowStmt_.reset();
     buffer_.assign(fields_.size(), Value());
-    for (Table* d : details_)
-        if (d->isOpen()) d->masterChanged();
+    // Closing never fails: a detail that cannot read its new view now (another program holds
+    // the files) reads it when it is next used.
+    for (Table* d : details_) {
+        if (!d->isOpen()) continue;
+        try {
+            d->masterChanged();
+        } catch (...) {
+            d->forgetView();
+        }
+    }
+}
+
+void Table::forgetView() noexcept {
+    keys_.clear();
+    keysChanged();
+    keysLoaded_ = false;
+    firstRowPending_ = true;
 }
 
 QString Table::orderBy() const {
@@ -278,13 +293,13 @@ void Table::loadKeys() const {
 }
 
 void Table::resetView() {
-    keys_.clear();
-    keysChanged();
-    keysLoaded_ = false;
-    firstRowPending_ = false;
+    // Until its first row is read the view is unknown, never empty: a read that fails (the
+    // files held by another program, a failing disk) is tried again on the next use.
+    forgetView();
     Statement& st = firstRowStatement();
     headKey_ = st.step() ? st.columnInt(0) : 0;
     st.reset();
+    firstRowPending_ = false;
 }
 
 Statement& Table::firstRowStatement() const {

@@ -145,6 +145,8 @@ private:
     void loadKeys() const;
     // Forgets the key list of a view that was just (re)defined and reads its first row only.
     void resetView();
+    // Forgets the view without reading anything: it is read again when next used.
+    void forgetView() noexcept;
     // The view's first row id, bound and ready to step; kept while the view's text holds, so a
     // detail that follows its master's every move does not prepare it again each time.
     Statement& firstRowStatement() const;

@@ -136,7 +136,9 @@ TEST(BackupRestore, AFailedBackupLeavesTheEarlierArchiveUntouched) {
                                              [&](int done, int) {
                                                  if (done > 2 || spoiled) return;
                                                  spoiled = true;
-                                                 QFile::remove(db.path("TMeses.DB"));
+                                                 // The copy being archived.
+                                                 QFile::remove(
+                                                     db.path(".tramvel-respaldo/TMeses.DB"));
                                              }),
                  ArchiveError);
     ASSERT_TRUE(spoiled);
@@ -144,6 +146,26 @@ TEST(BackupRestore, AFailedBackupLeavesTheEarlierArchiveUntouched) {
     EXPECT_EQ(earlier.readAll(), earlierBytes);
     EXPECT_EQ(QDir(dest.path()).entryList(QDir::Files | QDir::Hidden),
               QStringList{"KORVANDB-09-12-2026.zip"});
+}
+
+// Backups stopped half way left their temporary archives, and the archiver its own beside
+// them: the next backup into the folder removes them, and nothing else of the folder.
+TEST(BackupRestore, ABackupRemovesWhatStoppedBackupsLeft) {
+    TestDatabase db;
+    loadRows(db, 2);
+    QTemporaryDir dest;
+    const QStringList leftovers = {".KORVANDB-08-12-2026.zip.parcial",
+                                   ".KORVANDB-09-12-2026.zip.parcial.Xa81qZ"};
+    const QStringList others = {".KORVANDB-notas", "KORVANDB-01-12-2026.zip"};
+    for (const QString& name : leftovers + others) {
+        QFile f(QDir(dest.path()).filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+    maintenance::backupDatabase(db.dir(), dest.path(), QDate(2026, 12, 9));
+    EXPECT_EQ(
+        QDir(dest.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+        (QStringList{".KORVANDB-notas", "KORVANDB-01-12-2026.zip", "KORVANDB-09-12-2026.zip"}));
 }
 
 TEST(BackupRestore, HostileOrDamagedArchivesAreRefusedWithNothingChanged) {

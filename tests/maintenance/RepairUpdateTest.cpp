@@ -447,7 +447,7 @@ TEST(Update, NewParametersAreInForceAsSoonAsTheUpdateEnds) {
 }
 
 // An update killed at each step of its swap, then the database opened as the program opens
-// it: each table is wholly the old file or wholly the new one.
+// it: the kind's two tables are both the old files or both the new ones.
 TEST(Update, AnUpdateKilledAtAnyStepLeavesTheOldOrTheNewTables) {
     int killPoints = 0;
     for (int step = 1;; ++step) {
@@ -460,7 +460,7 @@ TEST(Update, AnUpdateKilledAtAnyStepLeavesTheOldOrTheNewTables) {
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            // Steps are counted over both groups' swaps.
+            // Both groups' files are swapped in one step of the journal.
             store::FileSwap::setStepHook([step, calls = 0](int) mutable {
                 if (++calls == step) raise(SIGKILL);
             });
@@ -476,8 +476,9 @@ TEST(Update, AnUpdateKilledAtAnyStepLeavesTheOldOrTheNewTables) {
         opened.close();
         const QByteArray i = hashOf(tableFile(b.db, "TValores_indices_act"));
         const QByteArray c = hashOf(tableFile(b.db, "TCoeficiente_x_indice"));
-        EXPECT_TRUE(i == oldIndices || i == newIndices) << "step " << step;
-        EXPECT_TRUE(c == oldCoefficients || c == newCoefficients) << "step " << step;
+        EXPECT_TRUE((i == oldIndices && c == oldCoefficients) ||
+                    (i == newIndices && c == newCoefficients))
+            << "step " << step;
         if (!WIFSIGNALED(status)) {
             EXPECT_EQ(i, newIndices);
             EXPECT_EQ(c, newCoefficients);
@@ -485,7 +486,7 @@ TEST(Update, AnUpdateKilledAtAnyStepLeavesTheOldOrTheNewTables) {
         }
         ++killPoints;
     }
-    EXPECT_GE(killPoints, 10); // two swaps of five steps
+    EXPECT_GE(killPoints, 7); // the journal, two files out, two in, complete, cleaned up
 }
 
 TEST(RepairUpdate, TheCommandLineVerifiesRepairsPreparesAndUpdates) {

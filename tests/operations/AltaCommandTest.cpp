@@ -18,26 +18,8 @@ using fixtures::runAdmin;
 
 namespace {
 
-const std::map<QString, QByteArray> kTables = {
-    {"TActividades", "Codigo_actividad,Descripcion,Alicuota,Minimo,Divisible,Carga_manual,"
-                     "Periodo_desde,Periodo_hasta,Tipo\n"
-                     "0000001,Transferencia,1,0,N,N,200001,,A\n"
-                     "0000050,Contrato de locacion,1.5,50,N,N,200001,,O\n"},
-    {"TMarcas_Modelos", "COD_MARCA_MOD,DESCRIPCION\nFIA-PAL,FIAT PALIO\n"},
-    {"TAvaluos_automotores", "MARCA_MODELO,ANIO_FABRICACION,VALOR,ANIO_AVALUO\n"
-                             "FIA-PAL,2022,150000,2026\n"},
-    {"TAgentes", "Agente_id,Codigo_actividad,Razon_social,Cuit,Domicilio_fiscal,Cp_fiscal,"
-                 "Localidad_fiscal,Provincia_fiscal,Domicilio_comercial,Cp_comercial,"
-                 "Localidad_comercial,Provincia_comercial,Exento_de_minimo\n"
-                 "1,,REGISTRO SECCIONAL 1,20111111112,LAPRIDA 10,5400,CAPITAL,SAN JUAN ,,,,,N\n"},
-    {"TRetenidos", "Retenido_id,Razon_social,Tipo_doc,Cuit_doc,Domicilio,Cp,Localidad,Provincia,"
-                   "Importado\n"
-                   "1,PEREZ JUAN,C,20123456786,SAN MARTIN 100,5400,CAPITAL,SAN JUAN ,S\n"
-                   "2,IBAÑEZ ANA,D,12345678,RIVADAVIA 20,5400,CAPITAL,SAN JUAN ,S\n"}};
-
-const QStringList kContract = {"--hoy",       "15/06/2026", "--fecha",      "10/06/2026",
-                               "--actividad", "0000050",    "--tipo",       "01",
-                               "--importe",   "10000",      "--porcentaje", "100"};
+const std::map<QString, QByteArray>& kTables = fixtures::altaTables();
+const QStringList kContract = fixtures::altaContract();
 
 class Alta : public ::testing::Test {
 protected:

@@ -290,27 +290,40 @@ TEST(EntryWorkflow, AcceptRefusesWhatCannotBeCommitted) {
     EXPECT_EQ(e.storedRows("TIntervinientes"), 1);
 }
 
-TEST(EntryWorkflow, AReceiptNumberIsNeverCommittedTwice) {
-    PartyEntry e;
+// An operation with a party entered while another program commits receipt 1.
+void enterWhileReceiptOneIsCommittedElsewhere(PartyEntry& e) {
     e.workflow.start();
     e.enterVehicleOperation();
     ASSERT_TRUE(e.addParty(1));
-    // Receipt 1 committed elsewhere while this entry was open.
-    {
-        store::Database files(e.db.dir());
-        files.open();
-        const store::TableDef& def = store::tableDef(QStringLiteral("TOperaciones"));
-        store::Statement(files.connection(def.group),
-                         QStringLiteral("INSERT INTO %1 (Agente_id, Numero_comprobante) VALUES "
-                                        "(1, 1)")
-                             .arg(files.qualifiedName(def)))
-            .exec();
-    }
-    e.dialogs.expect(kAtencion, QStringLiteral("El N° de Comprobante 0000000001 ya fue utilizado "
-                                               "por otra Operación.\r\rCancele esta Operación e "
-                                               "ingrésela nuevamente."));
-    EXPECT_EQ(e.accept(), Outcome::Refused);
-    EXPECT_EQ(e.receiptsPrinted, 0);
+    store::Database files(e.db.dir());
+    files.open();
+    const store::TableDef& def = store::tableDef(QStringLiteral("TOperaciones"));
+    store::Statement(files.connection(def.group),
+                     QStringLiteral("INSERT INTO %1 (Agente_id, Numero_comprobante) VALUES (1, 1)")
+                         .arg(files.qualifiedName(def)))
+        .exec();
+}
+
+TEST(EntryWorkflow, AReceiptNumberIsNeverCommittedTwice) {
+    PartyEntry e;
+    enterWhileReceiptOneIsCommittedElsewhere(e);
+    // The entry takes the next number before its receipt is printed: the printed number is
+    // the stored one.
+    std::int64_t printed = 0;
+    EXPECT_EQ(e.workflow.accept([&] {
+        printed = e.dm->TOperaciones_temp->field(QStringLiteral("Numero_comprobante")).asInt();
+        return true;
+    }),
+              Outcome::Committed);
+    EXPECT_EQ(printed, 2);
+    EXPECT_EQ(e.dm->TOperaciones->field(QStringLiteral("Numero_comprobante")).asInt(), 2);
+    EXPECT_EQ(e.storedRows("TOperaciones"), 2);
+    EXPECT_EQ(e.storedRows("TIntervinientes_temp"), 0);
+}
+
+TEST(EntryWorkflow, TheCommitRefusesAReceiptNumberAlreadyStored) {
+    PartyEntry e;
+    enterWhileReceiptOneIsCommittedElsewhere(e);
     e.dm->Validacion_activa = false;
     EXPECT_THROW(operations::commitScratchOperation(*e.dm), store::EngineError);
     EXPECT_EQ(e.storedRows("TOperaciones"), 1);

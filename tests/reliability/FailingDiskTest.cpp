@@ -31,26 +31,6 @@ namespace {
 
 using faults::Fault;
 
-// What the screens tell the user of a failed action: its Spanish message.
-QString told(const std::function<void()>& action) {
-    try {
-        action();
-        return {};
-    } catch (const store::EngineError& e) {
-        return e.message();
-    } catch (const declarations::Failure& e) {
-        return e.message();
-    } catch (const maintenance::ArchiveError& e) {
-        return e.message();
-    } catch (const store::Abort&) {
-        return QStringLiteral("(abandonada sin aviso)");
-    } catch (const std::exception& e) {
-        return QStringLiteral("Error inesperado: %1").arg(QString::fromUtf8(e.what()));
-    } catch (...) {
-        return QStringLiteral("(no se completó)");
-    }
-}
-
 // `retries`: the task builds its result again after a failed first attempt, so a single fault
 // may be absorbed rather than refused; it must still end whole or refused.
 void expectRefusedWhole(const char* name, const FailTask& task, bool hasPoints = true,
@@ -217,6 +197,51 @@ TEST(FailingDiskAtEveryWrite, RestoreOfAnArchive) {
     };
     task.state = [&] { return QByteArrayList{tableRows(db.dir(), allTables())}; };
     expectRefusedWhole("restore", task, false);
+}
+
+// The disk fails the sync of the directory right after the commit point (the removal of the
+// transaction's super journal): the engine reports an error for work it stored. The user is
+// told it is stored, never led to enter it a second time.
+TEST(FailingDiskAfterTheCommitPoint, AnOperationStoredIsToldStored) {
+    const faults::Installed layer;
+    fixtures::PartyEntry e;
+    enterOperationWithTwoParties(e);
+    e.dialogs.expect(QStringLiteral("Atención"),
+                     QStringLiteral("La operación quedó registrada con el N° de Comprobante "
+                                    "0000000001, pero el disco informó un error al terminar de "
+                                    "grabarla.\r\rNo la ingrese de nuevo; verifique el disco."));
+    faults::arm(faults::Mode::Fail, 1, Fault::DirectorySync);
+    EXPECT_EQ(e.accept(), operations::EntryWorkflow::Outcome::Committed);
+    EXPECT_TRUE(faults::failed());
+    faults::disarm();
+    EXPECT_EQ(e.receiptsPrinted, 1);
+    EXPECT_EQ(e.storedRows("TOperaciones"), 1);
+    EXPECT_EQ(e.storedRows("TIntervinientes"), 2);
+    EXPECT_EQ(e.storedRows("TOperaciones_temp"), 0);
+    EXPECT_EQ(e.dm->TOperaciones->field(QStringLiteral("Numero_comprobante")).asInt(), 1);
+}
+
+TEST(FailingDiskAfterTheCommitPoint, ADeclarationStoredIsToldStored) {
+    const faults::Installed layer;
+    fixtures::DeclarationModule m(fixtures::pendingOperationRows());
+    m.dialogs.expect(QStringLiteral("Atención"),
+                     QStringLiteral("La Declaración 01/2008 quedó registrada, pero el disco "
+                                    "informó un error al terminar de grabarla.\r\rNo la genere "
+                                    "de nuevo; verifique el disco."));
+    faults::arm(faults::Mode::Fail, 1, Fault::DirectorySync);
+    NewPeriod period(*m.dm, 2008, 1);
+    EXPECT_TRUE(declarations::DeclarationRules::of(*m.dm).newDeclaration(period));
+    EXPECT_TRUE(faults::failed());
+    faults::disarm();
+    store::Database db(m.db.dir());
+    db.open();
+    store::Statement stamped(db.connection(store::Group::Agent),
+                             QStringLiteral("SELECT (SELECT count(*) FROM TDecl_juradas WHERE "
+                                            "Anio = 2008 AND Anticipo = 1), (SELECT count(*) "
+                                            "FROM TOperaciones WHERE Anio IS NULL)"));
+    ASSERT_TRUE(stamped.step());
+    EXPECT_EQ(stamped.columnInt(0), 1);
+    EXPECT_EQ(stamped.columnInt(1), 0);
 }
 
 } // namespace

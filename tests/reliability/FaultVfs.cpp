@@ -24,8 +24,9 @@ State state;
 sqlite3_vfs* real = nullptr;
 
 // True when the operation at this point must fail; kills the process at the killing point.
-bool reach(bool engine) {
+bool reach(bool engine, bool directorySync = false) {
     if (!state.armed || (!engine && state.mode == Mode::Fail)) return false;
+    if (state.fault == Fault::DirectorySync && !directorySync) return false;
     ++state.count;
     if (state.count != state.target) return false;
     if (state.mode == Mode::Kill) raise(SIGKILL);
@@ -138,7 +139,12 @@ int vfsOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int
     if (file->real->pMethods) file->base.pMethods = &fileMethods;
     return rc;
 }
-int vfsDelete(sqlite3_vfs*, const char* name, int) {
+int vfsDelete(sqlite3_vfs*, const char* name, int syncDir) {
+    if (state.fault == Fault::DirectorySync) {
+        const int rc = real->xDelete(real, name, 0);
+        if (rc == SQLITE_OK && syncDir && reach(true, true)) return SQLITE_IOERR_DIR_FSYNC;
+        return rc;
+    }
     if (reach(true)) return SQLITE_IOERR_DELETE;
     return real->xDelete(real, name, 0);
 }

@@ -15,7 +15,14 @@ enum class Mode {
     Kill,  // SIGKILL just before point N
     Fail,  // the engine's point N fails (plain-file points are not counted)
 };
-enum class Fault { IoError, DiskFull };
+enum class Fault {
+    IoError,
+    DiskFull,
+    // Only removals that the engine syncs the directory after count as points: at point N the
+    // file is removed and the directory's sync fails. The removal of a transaction's super
+    // journal is its commit point, so the work is stored while the engine reports an error.
+    DirectorySync,
+};
 
 // Registers the layer as the engine's default; connections opened from here on go through
 // it. Harmless while disarmed.

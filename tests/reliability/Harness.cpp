@@ -1,5 +1,8 @@
 #include "reliability/Harness.h"
 
+#include "declarations/Failures.h"
+#include "maintenance/ArchiveError.h"
+
 #include "fixtures/Sanitizer.h"
 #include "reliability/FaultVfs.h"
 #include "store/Catalog.h"
@@ -174,6 +177,9 @@ KillReport killAtEveryWrite(const char* name, const KillTask& task) {
             report.faults << QStringLiteral("punto %1: la tarea terminó sin llegar a él").arg(n);
             continue;
         }
+        if (task.rightAfterKill)
+            for (const QString& fault : task.rightAfterKill())
+                report.faults << QStringLiteral("punto %1: %2").arg(n).arg(fault);
         const QStringList unsound = unsoundTables(task.databaseDir);
         if (!unsound.isEmpty()) {
             ++report.unsound;
@@ -203,6 +209,26 @@ KillReport killAtEveryWrite(const char* name, const KillTask& task) {
     ::testing::Test::RecordProperty(std::string(name) + "_kill_points", report.points);
     ::testing::Test::RecordProperty(std::string(name) + "_mixed_states", report.mixed);
     return report;
+}
+
+// What the screens tell the user of a failed action: its Spanish message.
+QString told(const std::function<void()>& action) {
+    try {
+        action();
+        return {};
+    } catch (const store::EngineError& e) {
+        return e.message();
+    } catch (const declarations::Failure& e) {
+        return e.message();
+    } catch (const maintenance::ArchiveError& e) {
+        return e.message();
+    } catch (const store::Abort&) {
+        return QStringLiteral("(abandonada sin aviso)");
+    } catch (const std::exception& e) {
+        return QStringLiteral("Error inesperado: %1").arg(QString::fromUtf8(e.what()));
+    } catch (...) {
+        return QStringLiteral("(no se completó)");
+    }
 }
 
 bool toldInSpanish(const QString& text) {

@@ -52,6 +52,9 @@ struct KillTask {
     // False for a task whose rows stay the same (a rebuild): only the files' soundness and
     // the rows are checked.
     bool changesRows = true;
+    // Runs after each kill before anything has opened the database, on the files as the
+    // kill left them; what it returns are faults of that kill.
+    std::function<QStringList()> rightAfterKill;
 };
 
 struct KillReport {
@@ -93,6 +96,10 @@ struct FailReport {
     int stuck = 0;    // the same task did not go through afterwards
     QStringList faults;
 };
+
+// What the screens tell the user of a failed action: its Spanish message, or empty when it
+// went through.
+QString told(const std::function<void()>& action);
 
 // True when the text reads as the program's own Spanish, with no English or SQL of the engine.
 bool toldInSpanish(const QString& text);

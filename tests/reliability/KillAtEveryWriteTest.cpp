@@ -56,13 +56,16 @@ KillTask onModule(fixtures::TestModule& m, const ports::Clock* clock, const QStr
     return task;
 }
 
+// After each kill the office's maintenance is run on the files as they were left: the repair
+// and the backup succeed and the verification finds nothing wrong.
 TEST(KillAtEveryWrite, CommitOfAnOperationWithParties) {
     fixtures::PartyEntry e;
     enterOperationWithTwoParties(e);
     e.dm.reset();
-    expectWhole("commit",
-                onModule(e, nullptr, kCommitTables, openScratchOperation,
-                         [](store::TDModulo& dm) { operations::commitScratchOperation(dm); }));
+    KillTask task = onModule(e, nullptr, kCommitTables, openScratchOperation,
+                             [](store::TDModulo& dm) { operations::commitScratchOperation(dm); });
+    task.rightAfterKill = [&e] { return maintenanceAfterACrash(e.db.dir(), kCommitTables); };
+    expectWhole("commit", task);
 }
 
 TEST(KillAtEveryWrite, CreationOfADeclaration) {
@@ -113,11 +116,11 @@ TEST(KillAtEveryWrite, RestoreOfAnArchive) {
         maintenance::restoreDatabase(archive, db.dir(), kRestoreMoment);
     };
     task.state = [&] { return QByteArrayList{tableRows(db.dir(), allTables())}; };
+    task.rightAfterKill = [&db] { return maintenanceAfterACrash(db.dir(), {"TRetenidos"}); };
     expectWhole("restore", task);
 }
 
-// The two groups of the indices update are replaced one after the other: each table is
-// wholly old or wholly new.
+// The two tables of the indices update are one set: both old or both new.
 TEST(KillAtEveryWrite, UpdateOfTheIndices) {
     fixtures::TestDatabase db;
     provideIndicesUpdate(db.dir());
@@ -131,10 +134,9 @@ TEST(KillAtEveryWrite, UpdateOfTheIndices) {
             maintenance::UpdateStatus::Done)
             throw 1;
     };
-    task.state = [&] {
-        return QByteArrayList{tableRows(db.dir(), {"TValores_indices_act"}),
-                              tableRows(db.dir(), {"TCoeficiente_x_indice"})};
-    };
+    const QStringList tables = {"TValores_indices_act", "TCoeficiente_x_indice"};
+    task.state = [&] { return QByteArrayList{tableRows(db.dir(), tables)}; };
+    task.rightAfterKill = [&] { return maintenanceAfterACrash(db.dir(), tables); };
     expectWhole("update", task);
 }
 

@@ -1,13 +1,18 @@
 #include "reliability/Tasks.h"
 
 #include "fixtures/PartyEntry.h"
+#include "maintenance/ArchiveError.h"
 #include "maintenance/Backup.h"
+#include "maintenance/Repair.h"
 #include "operation_register/OperationRegister.h"
 #include "operations/OperationRules.h"
 #include "operations/PartyRules.h"
 #include "reliability/Harness.h"
 #include "store/Catalog.h"
 #include "store/CsvTable.h"
+#include "store/Database.h"
+#include "store/EngineError.h"
+#include "store/FileSwap.h"
 #include "store/TDModulo.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 namespace reliability {
 
@@ -78,6 +84,50 @@ void provideIndicesUpdate(const QString& databaseDir) {
         ASSERT_TRUE(QFile::copy(source.path(def.fileName()),
                                 QDir(updates).filePath(def.fileName().toUpper())));
     }
+}
+
+QStringList maintenanceAfterACrash(const QString& databaseDir, const QStringList& repaired) {
+    QStringList faults;
+    const auto failed = [&](const char* what, const QString& why) {
+        faults << QStringLiteral("%1: %2").arg(QLatin1String(what), why);
+    };
+    // Copies first: the files' journals name the directory's own, which must still be there.
+    QTemporaryDir copies;
+    const QString forRepair = QDir(copies.path()).filePath(QStringLiteral("reparar"));
+    const QString forBackup = QDir(copies.path()).filePath(QStringLiteral("respaldar"));
+    copyTree(databaseDir, forRepair);
+    copyTree(databaseDir, forBackup);
+    for (const QString& table : repaired) {
+        const maintenance::TableRepair r = maintenance::repairTable(forRepair, table);
+        if (!r.repaired) failed("reparar", r.summary());
+    }
+    try {
+        maintenance::backupDatabase(forBackup, QDir(copies.path()).filePath(QStringLiteral("r")),
+                                    QDate(2026, 12, 9));
+    } catch (const maintenance::ArchiveError& e) {
+        failed("respaldar", e.message());
+    } catch (const store::EngineError& e) {
+        failed("respaldar", e.message());
+    }
+    // As `tramvel-admin verificar` does it.
+    try {
+        store::recoverInterruptedSwap(databaseDir);
+        const store::TableFiles files(databaseDir);
+        for (const store::TableDef& def : store::catalog()) {
+            const QString path = files.pathOf(def);
+            if (path.isEmpty()) {
+                failed("verificar", def.fileName() + QStringLiteral(" falta"));
+                continue;
+            }
+            const QStringList problems = maintenance::verifyTableFile(path, def);
+            if (!problems.isEmpty()) failed("verificar", problems.join(QStringLiteral("; ")));
+        }
+    } catch (const maintenance::ArchiveError& e) {
+        failed("verificar", e.message());
+    } catch (const store::EngineError& e) {
+        failed("verificar", e.message());
+    }
+    return faults;
 }
 
 QByteArray exportFiles(const QString& dir) {

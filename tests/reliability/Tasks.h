@@ -51,6 +51,12 @@ inline const QDateTime kRestoreMoment(QDate(2026, 12, 10), QTime(8, 30, 5));
 // The shipped indices and coefficients put in the update folder of the database.
 void provideIndicesUpdate(const QString& databaseDir);
 
+// The maintenance an office runs after a crash, each on its own copy of the directory as the
+// crash left it: the repair of `repaired` (each must be rebuilt), the backup (a backup is told
+// done only when a restore accepts it), then the verification of every table in place. What
+// went wrong, one line each.
+QStringList maintenanceAfterACrash(const QString& databaseDir, const QStringList& repaired);
+
 // The export files (".dra") of a folder with their contents; temporary files are left out.
 QByteArray exportFiles(const QString& dir);
 

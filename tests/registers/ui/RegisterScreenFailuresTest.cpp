@@ -24,7 +24,7 @@ using registers::ui::TFPadronRetenidos;
 
 namespace {
 
-const QString kBusy = QStringLiteral("La tabla está en uso por otro programa.");
+const QString kBusy = QString::fromUtf8(store::kBusyMessage);
 
 // Another program that holds the files of one group in an exclusive transaction: every read
 // of them fails while it lives.
@@ -33,10 +33,16 @@ public:
     AnotherProgram(const QString& dir, store::Group group) : db_(dir), group_(group) {
         db_.open();
         db_.connection(group_).exec(QStringLiteral("BEGIN EXCLUSIVE"));
+        // The screens give up at once rather than after the program's wait.
+        store::setBusyWait(0);
     }
-    ~AnotherProgram() { db_.connection(group_).exec(QStringLiteral("ROLLBACK")); }
+    ~AnotherProgram() {
+        store::setBusyWait(wait_);
+        db_.connection(group_).exec(QStringLiteral("ROLLBACK"));
+    }
 
 private:
+    int wait_ = store::busyWait();
     store::Database db_;
     store::Group group_;
 };
