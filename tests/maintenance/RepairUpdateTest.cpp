@@ -522,7 +522,10 @@ TEST(RepairUpdate, TheCommandLineVerifiesRepairsPreparesAndUpdates) {
         << parameters.out.toStdString();
     const fixtures::AdminRun missing = fixtures::runAdmin({"actualizar", "Tip", "--dir", db.dir()});
     EXPECT_EQ(missing.status, 1);
-    EXPECT_TRUE(missing.out.contains("los Tipos Automotores."));
+    // A failed update says so on standard error, every message of the run with it.
+    EXPECT_TRUE(missing.err.contains("los Tipos Automotores.")) << missing.err.toStdString();
+    EXPECT_TRUE(missing.err.contains("No se ha completado la Actualización"));
+    EXPECT_TRUE(missing.out.isEmpty()) << missing.out.toStdString();
     EXPECT_EQ(fixtures::runAdmin({"actualizar", "Xyz", "--dir", db.dir()}).status, 1);
 }
 
