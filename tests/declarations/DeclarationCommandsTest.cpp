@@ -131,7 +131,7 @@ TEST(ExportarCommand, SpansSimulatedDiskettesThatVerificarReadsAsOneSet) {
     EXPECT_EQ(r.status, 1);
 }
 
-TEST(VerificarDra, RejectsEachKindOfDamage) {
+TEST(VerificarDra, RejectsEachKindOfDamageAndAcceptsWhatTheFormatLeavesFree) {
     fixtures::DeclarationModule m(fixtures::workedExampleRows());
     QByteArray good;
     for (const auto& l : declarations::buildDeclarationFile(*m.dm, {1, 2007, 12}).lines)
@@ -144,7 +144,7 @@ TEST(VerificarDra, RejectsEachKindOfDamage) {
     struct Damage {
         const char* what;
         QByteArray from, to;
-        const char* fault;
+        const char* fault; // null: the file is accepted
     };
     const Damage damages[] = {
         {"bare LF", "GVXMI\r\n", "GVXMI\n", "CR LF"},
@@ -191,12 +191,26 @@ TEST(VerificarDra, RejectsEachKindOfDamage) {
          "ya tiene su registro 130"},
         {"a withheld party named otherwise", "'130','GOMEZ ANULADO'", "'130','GOMEZ ANULADA'",
          "se llama \"GOMEZ ANULADO\""},
+        // What the format leaves free, and totals that do not add up, which are told, not
+        // refused.
+        {"plain float from 0.00001", "'4.71','0','0','4.71';", "'4.71','0.000012345','0','4.71';",
+         nullptr},
+        {"plain float below 0.00001", "'4.71','0','0','4.71';", "'4.71','0.0000012','0','4.71';",
+         nullptr},
+        {"exponent below 0.00001", "'4.71','0','0','4.71';", "'4.71','1.2e-06','0','4.71';",
+         nullptr},
+        {"declared interest that is not the operations' sum", "'12345.67','1.5',",
+         "'12345.67','1.75',", nullptr},
     };
     for (const Damage& d : damages) {
         QByteArray bad = good;
         ASSERT_TRUE(bad.contains(d.from)) << d.what;
         bad.replace(bad.indexOf(d.from), d.from.size(), d.to);
         writeFile(path, bad);
+        if (!d.fault) {
+            EXPECT_NO_THROW(declarations::checkExportFiles({path})) << d.what;
+            continue;
+        }
         try {
             declarations::checkExportFiles({path});
             ADD_FAILURE() << "accepted: " << d.what;
@@ -205,26 +219,6 @@ TEST(VerificarDra, RejectsEachKindOfDamage) {
                 << d.what << ": " << e.message().toStdString();
             EXPECT_TRUE(e.message().startsWith("16869796261.dra")) << d.what;
         }
-    }
-
-    // What the format leaves free, and totals that do not add up, which are told, not refused.
-    struct Allowed {
-        const char* what;
-        QByteArray from, to;
-    };
-    const Allowed allowed[] = {
-        {"plain float from 0.00001", "'4.71','0','0','4.71';", "'4.71','0.000012345','0','4.71';"},
-        {"plain float below 0.00001", "'4.71','0','0','4.71';", "'4.71','0.0000012','0','4.71';"},
-        {"exponent below 0.00001", "'4.71','0','0','4.71';", "'4.71','1.2e-06','0','4.71';"},
-        {"declared interest that is not the operations' sum", "'12345.67','1.5',",
-         "'12345.67','1.75',"},
-    };
-    for (const Allowed& a : allowed) {
-        QByteArray changed = good;
-        ASSERT_TRUE(changed.contains(a.from)) << a.what;
-        changed.replace(changed.indexOf(a.from), a.from.size(), a.to);
-        writeFile(path, changed);
-        EXPECT_NO_THROW(declarations::checkExportFiles({path})) << a.what;
     }
 
     // A file named for another pass code.
