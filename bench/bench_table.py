@@ -45,22 +45,21 @@ def measure(name, key="ms"):
 rows = []  # task, ours, baseline, ratio, budget, result (ours and baseline are Measures)
 
 
-def ratio_row(task, ours_name, base_name, limit=None, extra_ms=None, plus=None):
-    """ours <= limit * baseline (+ the median of `plus`), and ours - baseline <= extra_ms, each
-    when given; with neither the row is printed for the record."""
+def ratio_row(task, ours_name, base_name, limit=None, extra_ms=None):
+    """ours <= limit * baseline and ours - baseline <= extra_ms, each when given; with neither
+    the row is printed for the record."""
     ours, base = measure(ours_name), measure(base_name)
     parts = []
     if limit is not None:
-        parts.append(f"<= {limit}x" + (" + reads" if plus else ""))
+        parts.append(f"<= {limit}x")
     if extra_ms is not None:
         parts.append(f"<= {extra_ms} ms more")
     budget = " and ".join(parts) or "(for the record)"
-    if ours is None or base is None or (plus and measure(plus) is None):
+    if ours is None or base is None:
         rows.append((task, ours, base, None, budget, "MISSING"))
         return
     ratio = ours.median / base.median if base.median > 0 else float("inf")
-    allowance = measure(plus).median if plus else 0.0
-    ok = (limit is None or ours.median <= limit * base.median + allowance) and (
+    ok = (limit is None or ours.median <= limit * base.median) and (
         extra_ms is None or ours.median - base.median <= extra_ms)
     if not (ours.enough() and base.enough()):
         result = "FEW RUNS"
@@ -100,11 +99,12 @@ ratio_row("commit of one operation with 3 parties at 250,000",
 ratio_row("create a declaration of 5,000 operations", "BM_NewDeclaration",
           "BM_BareStampingUpdate", 1.5)
 # The writer makes the file durable before it reports it written: its baseline is the same
-# bytes written and made durable.
+# bytes written and made durable. Building the lines from the tables has no bare equivalent;
+# the whole is printed for the record.
 ratio_row("export file of that declaration, written", "BM_WriteExportFile",
           "BM_BareFwriteAndSync", 1.5)
 ratio_row("  its lines built from the tables, then written", "BM_ExportFile",
-          "BM_BareFwriteAndSync", 1.5, plus="BM_BuildExportLines")
+          "BM_BareFwriteAndSync")
 ratio_row("  written, against fwrite without fdatasync", "BM_WriteExportFile", "BM_BareFwrite")
 ratio_row("backup (write and verify) of the decade database", "BM_Backup", "BM_ZipStored", 1.0)
 # The linear check of every file (quick_check, index fingerprints, repeated unique keys) in

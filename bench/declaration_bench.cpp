@@ -159,14 +159,6 @@ void BM_ExportFile(benchmark::State& state) {
 }
 BENCHMARK(BM_ExportFile)->Apply(bench::runs)->MinTime(0.5);
 
-void BM_BuildExportLines(benchmark::State& state) {
-    Declarations d;
-    d.declare();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(declarations::buildDeclarationFile(*d.dm, {1, 2008, 1}));
-}
-BENCHMARK(BM_BuildExportLines)->Apply(bench::runs)->MinTime(0.5);
-
 void BM_WriteExportFile(benchmark::State& state) {
     Declarations d;
     d.declare();
