@@ -1,6 +1,7 @@
 // Creating a declaration over 5,000 pending operations and writing its export file, each beside
-// its bare equivalent in the same run: the SQL UPDATE that stamps the period, and a plain
-// fwrite of the same bytes. The budget is 1.5 times the bare figure.
+// its bare equivalent in the same run: the SQL UPDATE that stamps the period, and an fwrite of
+// the same bytes followed by fdatasync, since the writer makes its file durable. The budget is
+// 1.5 times the bare figure.
 #include "declarations/DeclarationRules.h"
 #include "declarations/ExportFile.h"
 #include "declarations/ExportWriters.h"
@@ -14,6 +15,7 @@
 #include "store/Query.h"
 #include "store/TDModulo.h"
 
+#include "Runs.h"
 #include "SilentDialogs.h"
 
 #include <benchmark/benchmark.h>
@@ -128,7 +130,7 @@ void BM_NewDeclaration(benchmark::State& state) {
         if (!rules.newDeclaration(dialog)) state.SkipWithError("no declaration");
     }
 }
-BENCHMARK(BM_NewDeclaration)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NewDeclaration)->Apply(bench::runs);
 
 void BM_BareStampingUpdate(benchmark::State& state) {
     Declarations d;
@@ -143,7 +145,7 @@ void BM_BareStampingUpdate(benchmark::State& state) {
         tx.commit();
     }
 }
-BENCHMARK(BM_BareStampingUpdate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareStampingUpdate)->Apply(bench::runs);
 
 void BM_ExportFile(benchmark::State& state) {
     Declarations d;
@@ -155,15 +157,7 @@ void BM_ExportFile(benchmark::State& state) {
         declarations::writeToDirectory(file, out.path(), view);
     }
 }
-BENCHMARK(BM_ExportFile)->Unit(benchmark::kMillisecond)->MinTime(3);
-
-void BM_BuildExportLines(benchmark::State& state) {
-    Declarations d;
-    d.declare();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(declarations::buildDeclarationFile(*d.dm, {1, 2008, 1}));
-}
-BENCHMARK(BM_BuildExportLines)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_ExportFile)->Apply(bench::runs)->MinTime(0.5);
 
 void BM_WriteExportFile(benchmark::State& state) {
     Declarations d;
@@ -174,7 +168,7 @@ void BM_WriteExportFile(benchmark::State& state) {
     for (auto _ : state)
         declarations::writeToDirectory(file, out.path(), view);
 }
-BENCHMARK(BM_WriteExportFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteExportFile)->Apply(bench::runs)->MinTime(0.5);
 
 // The file's bytes written by one fwrite; `durable` adds the fdatasync that our writer does
 // before it reports the file as written.
@@ -201,7 +195,7 @@ void BM_BareFwrite(benchmark::State& state) {
 void BM_BareFwriteAndSync(benchmark::State& state) {
     bareFwrite(state, true);
 }
-BENCHMARK(BM_BareFwrite)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareFwriteAndSync)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareFwrite)->Apply(bench::runs)->MinTime(0.5);
+BENCHMARK(BM_BareFwriteAndSync)->Apply(bench::runs)->MinTime(0.5);
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "store/TDModulo.h"
 
 #include "DecadeDatabase.h"
+#include "Runs.h"
 #include "SilentDialogs.h"
 
 #include <benchmark/benchmark.h>
@@ -129,8 +130,8 @@ void BM_BareInsertOfTheSameRows(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_CommitOperationWithThreeParties)->Unit(benchmark::kMillisecond)->Iterations(50);
-BENCHMARK(BM_BareInsertOfTheSameRows)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_CommitOperationWithThreeParties)->Apply(bench::runs)->Iterations(20);
+BENCHMARK(BM_BareInsertOfTheSameRows)->Apply(bench::runs)->Iterations(20);
 
 // The files of the decade copy, for the shell tools.
 QStringList tableFiles() {
@@ -167,8 +168,8 @@ void BM_ZipStored(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_Backup)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_ZipStored)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Backup)->Apply(bench::runs)->Iterations(1);
+BENCHMARK(BM_ZipStored)->Apply(bench::runs)->Iterations(1);
 
 // The day's backup of the decade copy, written once.
 const QString& archive() {
@@ -200,9 +201,9 @@ void BM_CheckArchive(benchmark::State& state) {
         maintenance::checkArchive(archive(), decade().dir);
 }
 
-BENCHMARK(BM_Restore)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_CheckArchive)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Unzip)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Restore)->Apply(bench::longRuns);
+BENCHMARK(BM_CheckArchive)->Apply(bench::longRuns);
+BENCHMARK(BM_Unzip)->Apply(bench::runs)->Iterations(1);
 
 void BM_RepairAllTables(benchmark::State& state) {
     for (auto _ : state)
@@ -239,7 +240,7 @@ void BM_ShellSqlcipherExport(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_RepairAllTables)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ShellSqlcipherExport)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RepairAllTables)->Apply(bench::longRuns);
+BENCHMARK(BM_ShellSqlcipherExport)->Apply(bench::longRuns);
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "store/EngineConfig.h"
 #include "store/TDModulo.h"
 
+#include "Runs.h"
 #include "SilentDialogs.h"
 
 #include <benchmark/benchmark.h>
@@ -83,7 +84,7 @@ void BM_RecomputeValuationLate(benchmark::State& state) {
         e.set("Base_imponible", store::Value(amount += 1));
 }
 
-BENCHMARK(BM_RecomputeWithoutVehicle)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RecomputeValuationLate)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RecomputeWithoutVehicle)->Apply(bench::runs)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RecomputeValuationLate)->Apply(bench::runs)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include "DecadeDatabase.h"
 #include "RegisterScroll.h"
+#include "Runs.h"
 #include "SilentDialogs.h"
 
 #include <benchmark/benchmark.h>
@@ -126,8 +127,8 @@ void BM_BareRegisterStatements(benchmark::State& state) {
     sqlite3_close(raw);
 }
 
-BENCHMARK(BM_RegisterScrollToEnd)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_BarePendingRowids)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_BareRegisterStatements)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_RegisterScrollToEnd)->Apply(bench::runs)->Iterations(5);
+BENCHMARK(BM_BarePendingRowids)->Apply(bench::runs)->Iterations(5);
+BENCHMARK(BM_BareRegisterStatements)->Apply(bench::runs)->Iterations(5);
 
 } // namespace

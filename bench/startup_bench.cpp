@@ -12,6 +12,7 @@
 #include "store/TDModulo.h"
 
 #include "DecadeDatabase.h"
+#include "Runs.h"
 #include "SilentDialogs.h"
 
 #include <benchmark/benchmark.h>
@@ -89,7 +90,7 @@ void BM_StartWithUnacceptedParties(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_StartWithUnacceptedParties)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StartWithUnacceptedParties)->Apply(bench::longRuns);
 
 // What the program does at start over that database: the data module opens every file,
 // checks it, opens every table and statement and loads the parameters; then the rows never
@@ -121,8 +122,8 @@ void BM_BareOpenOfTheSameFiles(benchmark::State& state) {
         if (!bench::bareOpen(dir)) state.SkipWithError("a file did not open");
 }
 
-BENCHMARK(BM_StartAtADecadeOfOperations)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_BareOpenOfTheSameFiles)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_StartAtADecadeOfOperations)->Apply(bench::runs)->Iterations(2);
+BENCHMARK(BM_BareOpenOfTheSameFiles)->Apply(bench::runs)->Iterations(2);
 
 // Peak resident memory (KiB) of a child process that starts over the decade database.
 double peakOfChild(const QString& dir, const char* mode) {
@@ -159,7 +160,7 @@ void BM_RegisterScrollPeakMemory(benchmark::State& state) {
     peakMemory(state, "scroll");
 }
 
-BENCHMARK(BM_StartPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_RegisterScrollPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_StartPeakMemory)->Apply(bench::longRuns);
+BENCHMARK(BM_RegisterScrollPeakMemory)->Apply(bench::longRuns);
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "store/TDModulo.h"
 
 #include "DecadeDatabase.h"
+#include "Runs.h"
 
 #include <benchmark/benchmark.h>
 
@@ -86,8 +87,8 @@ void BM_BareWindowAndOpen(benchmark::State& state) {
     startChild(state, "bare");
 }
 
-BENCHMARK(BM_StartToMainWindow)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(BM_BareWindowAndOpen)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_StartToMainWindow)->Apply(bench::runs)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_BareWindowAndOpen)->Apply(bench::runs)->Iterations(1)->UseRealTime();
 
 } // namespace
 

@@ -30,6 +30,14 @@ QString pointToHelp(const QString& command = {}) {
     return QStringLiteral("Vea «tramvel-admin %1».").arg(words);
 }
 
+// One line, so the man page can take it whole.
+QString detailHelp() {
+    return QStringLiteral("Lo que dice el motor de tablas de un error, y la sentencia, se anota en "
+                          "$XDG_STATE_HOME/tramvel/tramvel.log (por omisión ~/.local/state); con "
+                          "%1, cualquier comando lo escribe en cambio en la salida de errores.")
+        .arg(QLatin1String(kDetailOption));
+}
+
 void expectCount(const Arguments& a, int n) {
     if (a.positional.size() != n) throw UsageError("cantidad de argumentos incorrecta");
 }
@@ -158,7 +166,8 @@ QString helpText() {
     QString text =
         QStringLiteral("Uso: tramvel-admin COMANDO [ARGUMENTOS] [OPCIONES]\n\nHerramienta de línea "
                        "de comandos de Tramvel, sobre la misma base de datos que el programa.\nSin "
-                       "--dir, los comandos usan el directorio del alias Korvane.\n\nComandos:\n");
+                       "--dir, los comandos usan el directorio del alias Korvane.\n");
+    text += QStringLiteral("%1\n\nComandos:\n").arg(detailHelp());
     int width = 0;
     for (const auto& [name, command] : registry())
         width = std::max(width, static_cast<int>(name.size()));
@@ -188,6 +197,10 @@ QString commandHelp(const QString& name, const Command& command) {
         text += QStringLiteral("\nOpciones: %1\n").arg(options.join(QStringLiteral(", ")));
     Q_UNUSED(name);
     return text;
+}
+
+bool takeDetailOption(QStringList& args) {
+    return args.removeAll(QLatin1String(kDetailOption)) > 0;
 }
 
 int run(const QStringList& args, QTextStream& out, QTextStream& err) {

@@ -60,6 +60,12 @@ struct Registration {
     }
 };
 
+// The option every command takes: the engine's own words and the statement of a failure go
+// to standard error beside the Spanish message, instead of to the log file.
+inline constexpr const char* kDetailOption = "--detalle";
+// Removes every kDetailOption from `args`; true when there was one.
+bool takeDetailOption(QStringList& args);
+
 // Runs one command line of tramvel-admin; returns the exit status. Results go to `out`,
 // Spanish messages to `err`.
 int run(const QStringList& args, QTextStream& out, QTextStream& err);

@@ -209,8 +209,13 @@ const Registration verificarRegistration{
      {},
      "  tramvel-admin verificar-dra ARCHIVO...\n",
      "Comprueba un archivo de exportación. Lee el archivo (o los de un juego de disquetes, en "
-     "orden) y comprueba su nombre, código de pase, codificación, registros y totales; escribe el "
-     "recuento como JSON."}};
+     "orden) y comprueba su nombre, código de pase, codificación y registros, y las reglas entre "
+     "registros: cada operación (120) con al menos una parte (121) y ninguna dos veces, cada "
+     "parte con su registro de retenido (130) y cada retenido parte de una operación, ningún "
+     "carácter de control en un texto. Rechaza el primer error, con su archivo y su línea. "
+     "Escribe el recuento de registros como JSON, con los totales del registro 100 junto a las "
+     "sumas de los registros 120 de operaciones no anuladas: esos totales se informan, no se "
+     "comprueban (la declaración guarda los que se le dieron)."}};
 
 } // namespace
 

@@ -72,31 +72,45 @@ int repair(const Arguments& a, QTextStream& out, QTextStream& err) {
     return repaired == maintenance::repairOrder().size() ? 0 : 1;
 }
 
-// The update's messages, written where the screen would show them.
+// The update's messages, in the order the screen shows them. They are written once the run
+// has ended: on standard output when the update was made, else every one of them on standard
+// error, since the messages before the failure tell what failed.
 class PrintedDialogs : public ports::Dialogs {
 public:
-    explicit PrintedDialogs(QTextStream& out) : out_(out) {}
     Answer message(const QString& caption, const QString& text, Buttons) override {
         QString shown = text;
         shown.replace(u'\r', u'\n');
-        out_ << caption.trimmed() << ": " << shown << "\n";
+        lines_ << caption.trimmed() + QStringLiteral(": ") + shown;
         return Answer::Ok;
     }
-    void error(const QString& text) override { out_ << "Error: " << text << "\n"; }
+    void error(const QString& text) override {
+        lines_ << QStringLiteral("Error: ") + text;
+        failed_ = true;
+    }
     void beep() override {}
     void notice(ports::Notice) override {}
     bool confirm(ports::Confirmation) override { return false; }
 
+    // Writes the messages; false when the run failed.
+    bool print(bool done, QTextStream& out, QTextStream& err) const {
+        const bool ok = done && !failed_;
+        QTextStream& to = ok ? out : err;
+        for (const QString& line : lines_)
+            to << line << "\n";
+        return ok;
+    }
+
 private:
-    QTextStream& out_;
+    QStringList lines_;
+    bool failed_ = false; // an error box was shown, even after the tables were replaced
 };
 
-int update(const Arguments& a, QTextStream& out, QTextStream&) {
+int update(const Arguments& a, QTextStream& out, QTextStream& err) {
     if (a.positional.size() != 2) throw UsageError("cantidad de argumentos incorrecta");
     const maintenance::UpdateKind* kind = maintenance::findUpdateKind(a.positional[1]);
     if (!kind) throw UsageError("TIPO debe ser Ins, Act, Par, Mon, Mar, Ind, Ava o Tip");
     const QString dir = a.dir();
-    PrintedDialogs dialogs(out);
+    PrintedDialogs dialogs;
     maintenance::UpdateHooks hooks;
     // The tables open again as the program would open them, so a replaced file that the
     // program could not use is told here.
@@ -104,9 +118,15 @@ int update(const Arguments& a, QTextStream& out, QTextStream&) {
         store::Database db(dir);
         db.open();
     };
-    return maintenance::runUpdate(*kind, dir, dialogs, hooks) == maintenance::UpdateStatus::Done
-               ? 0
-               : 1;
+    bool done = false;
+    try {
+        done =
+            maintenance::runUpdate(*kind, dir, dialogs, hooks) == maintenance::UpdateStatus::Done;
+    } catch (...) {
+        dialogs.print(false, out, err); // what was told before the failure
+        throw;
+    }
+    return dialogs.print(done, out, err) ? 0 : 1;
 }
 
 int prepareUpdate(const Arguments& a, QTextStream& out, QTextStream&) {

@@ -1,4 +1,5 @@
 #include "admin/AdminCommands.h"
+#include "shell/LogFile.h"
 #include "store/FileSync.h"
 
 #include <QCoreApplication>
@@ -29,6 +30,9 @@ int main(int argc, char* argv[]) {
     QTextStream err(stderr);
     QStringList args = QCoreApplication::arguments();
     args.removeFirst();
+    // Standard error carries the Spanish message alone; the engine's words go where the
+    // program's go, unless asked for.
+    if (!admin::takeDetailOption(args)) shell::installLogFile();
     int status = admin::run(args, out, err);
     out.flush();
     // The output may be the file the user asked for (a table sent to a file): one that could

@@ -8,6 +8,10 @@
 #include "store/Windows1252.h"
 
 #include <cerrno>
+#include <cmath>
+#include <optional>
+#include <set>
+#include <utility>
 
 #include <QFile>
 #include <QFileInfo>
@@ -31,6 +35,23 @@ const std::map<QString, int> kFieldCounts = {{"100", 8}, {"110", 13}, {"120", 25
 // Where the reader stands in the line sequence.
 enum class Expect { Header, CheckCode, Declaration, Agent, Body, Done };
 
+// A line of the set: its file (and the file's disk) and its number there.
+struct Place {
+    QString file;
+    int line = 0;
+    int disk = 0;
+};
+
+// A withheld party's document: type and number, one party each in the register.
+using Document = std::pair<QString, QString>;
+
+// A party of the operations: its name, as each record of it writes it, and where it first
+// appears.
+struct Party {
+    QString name;
+    Place first;
+};
+
 class Reader {
 public:
     explicit Reader(ExportCheck& out) : out_(out) {}
@@ -39,11 +60,18 @@ public:
     void finish();
 
 private:
-    [[noreturn]] void fault(const QString& what) const {
-        throw ExportError(lineNo_ > 0
-                              ? QStringLiteral("%1, línea %2: %3").arg(file_).arg(lineNo_).arg(what)
-                              : QStringLiteral("%1: %2").arg(file_, what));
+    [[noreturn]] void fault(const QString& what) const { faultAt(here(), what); }
+    [[noreturn]] static void faultAt(const Place& at, const QString& what) {
+        throw ExportError(
+            at.line > 0 ? QStringLiteral("%1, línea %2: %3").arg(at.file).arg(at.line).arg(what)
+                        : QStringLiteral("%1: %2").arg(at.file, what));
     }
+    Place here() const { return {file_, lineNo_, disk_}; }
+    void checkText(const QStringList& f) const;
+    void closeOperation();
+    void readParty(const QStringList& f);
+    void readWithheld(const QStringList& f);
+    void checkEveryPartyListed() const;
     void readLine(const QString& line, bool lastOfFile, bool lastFile, int disk);
     void readRecord(const QString& type, const QStringList& f);
     void checkInt(const QStringList& f, int i, bool allowEmpty = true) const;
@@ -52,15 +80,22 @@ private:
 
     ExportCheck& out_;
     QString file_;
+    int disk_ = 0;
     int lineNo_ = 0;
     Expect expect_ = Expect::Header;
     QString lastType_;
     QString cuit_;
     QStringList declaration_;
+    // The "120" record whose first "121" has not come yet.
+    std::optional<Place> partyless_;
+    std::set<Document> operationParties_; // of the current operation
+    std::map<Document, Party> parties_;   // of every operation
+    std::set<Document> withheld_;         // the "130" records
 };
 
 void Reader::readFile(const QString& path, int disk, bool last) {
     file_ = QFileInfo(path).fileName();
+    disk_ = disk;
     lineNo_ = 0;
     static const QRegularExpression name(QStringLiteral("^([1-9][0-9]*)([0-9]{10})\\.dra$"));
     const auto m = name.match(file_);
@@ -117,6 +152,8 @@ void Reader::readLine(const QString& line, bool lastOfFile, bool lastFile, int d
         if (expect_ != Expect::Body) fault(QStringLiteral("Eof antes de los registros 100 y 110"));
         // Nothing may follow it, so no line ever finds the reader done.
         if (!lastOfFile || !lastFile) fault(QStringLiteral("Eof no es la última línea del juego"));
+        closeOperation();
+        checkEveryPartyListed();
         expect_ = Expect::Done;
         return;
     }
@@ -131,6 +168,7 @@ void Reader::readLine(const QString& line, bool lastOfFile, bool lastFile, int d
                   .arg(type)
                   .arg(fields.size())
                   .arg(count->second));
+    checkText(fields);
     if (type == QLatin1String("D00")) {
         if (!lastOfFile) fault(QStringLiteral("el registro D00 no es la última línea del archivo"));
         if (lastFile)
@@ -183,6 +221,9 @@ void Reader::readRecord(const QString& type, const QStringList& f) {
     } else if (type == QLatin1String("120")) {
         if (!inBody || lastType_ == QLatin1String("130"))
             fault(QStringLiteral("registro 120 fuera de lugar"));
+        closeOperation();
+        partyless_ = here();
+        operationParties_.clear();
         static const QRegularExpression receipt(QStringLiteral("^[0-9]{10}$"));
         if (!f[1].isEmpty() && !receipt.match(f[1]).hasMatch())
             fault(
@@ -201,10 +242,73 @@ void Reader::readRecord(const QString& type, const QStringList& f) {
     } else if (type == QLatin1String("121")) {
         if (lastType_ != QLatin1String("120") && lastType_ != QLatin1String("121"))
             fault(QStringLiteral("registro 121 sin su operación 120"));
+        readParty(f);
     } else if (type == QLatin1String("130")) {
         if (!inBody) fault(QStringLiteral("registro 130 fuera de lugar"));
+        closeOperation();
         checkInt(f, 5);
+        readWithheld(f);
     }
+}
+
+// The authority's software reads texts between quotes, one record a line: a control character
+// would reach it inside a name.
+void Reader::checkText(const QStringList& f) const {
+    for (qsizetype i = 0; i < f.size(); ++i)
+        for (const QChar c : f[i])
+            if (c.unicode() < 0x20 || (c.unicode() >= 0x7f && c.unicode() <= 0x9f))
+                fault(QStringLiteral("el campo %1 tiene un carácter de control (U+%2)")
+                          .arg(i + 1)
+                          .arg(QString::number(c.unicode(), 16).toUpper().rightJustified(4, u'0')));
+}
+
+// An operation is written with its parties, at least one.
+void Reader::closeOperation() {
+    if (partyless_)
+        faultAt(*partyless_, QStringLiteral("la operación no tiene partes (registro 121)"));
+}
+
+void Reader::readParty(const QStringList& f) {
+    partyless_.reset();
+    const Document document{f[2], f[3]};
+    if (!operationParties_.insert(document).second)
+        fault(QStringLiteral("el documento %1 %2 ya es parte de esta operación").arg(f[2], f[3]));
+    const auto [known, added] = parties_.try_emplace(document, Party{f[1], here()});
+    if (!added && known->second.name != f[1])
+        fault(QStringLiteral("el documento %1 %2 se llama \"%3\" en %4, línea %5")
+                  .arg(f[2], f[3], known->second.name, known->second.first.file)
+                  .arg(known->second.first.line));
+}
+
+// The withheld parties of the period are the parties of its operations, each once.
+void Reader::readWithheld(const QStringList& f) {
+    const Document document{f[2], f[3]};
+    if (!withheld_.insert(document).second)
+        fault(QStringLiteral("el documento %1 %2 ya tiene su registro 130").arg(f[2], f[3]));
+    const auto party = parties_.find(document);
+    if (party == parties_.end())
+        fault(QStringLiteral("el documento %1 %2 no es parte de ninguna operación (registro 121)")
+                  .arg(f[2], f[3]));
+    if (party->second.name != f[1])
+        fault(QStringLiteral("el documento %1 %2 se llama \"%3\" en %4, línea %5")
+                  .arg(f[2], f[3], party->second.name, party->second.first.file)
+                  .arg(party->second.first.line));
+}
+
+// Every party of an operation is among the withheld parties of the period.
+void Reader::checkEveryPartyListed() const {
+    const Party* first = nullptr;
+    const Document* document = nullptr;
+    for (const auto& [d, party] : parties_)
+        if (!withheld_.contains(d) &&
+            (!first || std::pair(party.first.disk, party.first.line) <
+                           std::pair(first->first.disk, first->first.line))) {
+            first = &party;
+            document = &d;
+        }
+    if (first)
+        faultAt(first->first, QStringLiteral("el documento %1 %2 no tiene su registro 130")
+                                  .arg(document->first, document->second));
 }
 
 void Reader::checkInt(const QStringList& f, int i, bool allowEmpty) const {
@@ -218,7 +322,10 @@ void Reader::checkFloat(const QStringList& f, int i) const {
     if (f[i].isEmpty()) return;
     bool ok = false;
     const double v = f[i].toDouble(&ok);
-    if (!ok || record::floatText(v) != f[i])
+    // Below 0.00001 and from 1e15 up the form is the writer's choice: ours takes an exponent,
+    // another may write every digit.
+    const bool formFree = v != 0 && (std::fabs(v) < 1e-5 || std::fabs(v) >= 1e15);
+    if (!ok || (record::floatText(v) != f[i] && !(formFree && record::isPlainDecimal(f[i]))))
         fault(QStringLiteral("el campo %1 (\"%2\") no es un número en su forma más corta")
                   .arg(i + 1)
                   .arg(f[i]));

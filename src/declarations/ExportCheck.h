@@ -32,8 +32,11 @@ extern const std::array<TotalName, 5> kTotalNames;
 // Reads an export file, or the files of a diskette set in disk order, and checks what the
 // authority's software relies on: the names, Windows-1252, CR LF line ends, the header and
 // check code, the syntax, field counts and values of every record, the nesting of parties
-// under their operation, the continuation chain and "Eof". Throws ExportError naming the
-// first fault (file and line).
+// under their operation, the continuation chain and "Eof"; and the rules between records:
+// every operation has a party and none twice, every party has its "130" record under the same
+// name and every "130" record is a party's, once; no text holds a control character. Throws
+// ExportError naming the first fault (file and line). The totals of the "100" record are
+// read, not checked against the operations: a declaration keeps the totals it was given.
 ExportCheck checkExportFiles(const QStringList& paths);
 
 } // namespace declarations

@@ -1,7 +1,10 @@
 #include "declarations/RecordText.h"
 
+#include <QRegularExpression>
+
 #include <charconv>
 #include <cmath>
+#include <string_view>
 
 namespace declarations::record {
 
@@ -11,7 +14,22 @@ QString floatText(double v) {
     char buf[64];
     // to_chars does not depend on the C locale, which a Qt program may have changed.
     const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
-    return QString::fromLatin1(buf, static_cast<qsizetype>(r.ptr - buf));
+    const std::string_view text(buf, static_cast<std::size_t>(r.ptr - buf));
+    // The general form turns to an exponent below 0.0001; from 0.00001 up the file keeps the
+    // plain form, written from the same rounded digits: 1.2345e-05 gives 0.000012345.
+    if (text.ends_with("e-05")) {
+        const bool negative = text.front() == '-';
+        QString plain = QLatin1String(negative ? "-0.0000" : "0.0000");
+        for (const char c : text.substr(negative ? 1 : 0, text.size() - (negative ? 5 : 4)))
+            if (c != '.') plain += QLatin1Char(c);
+        return plain;
+    }
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+bool isPlainDecimal(const QString& text) {
+    static const QRegularExpression plain(QStringLiteral("^-?(0|[1-9][0-9]*)(\\.[0-9]*[1-9])?$"));
+    return plain.match(text).hasMatch();
 }
 
 QString intText(std::int64_t v) {

@@ -11,8 +11,11 @@ namespace declarations::record {
 
 // A float in its shortest general form with at most 15 significant digits: "." as decimal
 // point, no grouping, no trailing zeros, no point for whole values (12.299999999999999 gives
-// "12.3", 100 gives "100").
+// "12.3", 100 gives "100"), and no exponent from 0.00001 up to 1e15 ("0.000012345"). Smaller
+// and larger magnitudes, which no amount reaches, take an exponent ("1e-06", "1e+15").
 QString floatText(double v);
+// A number written without exponent, grouping, leading or trailing zeros ("-12.5", "0.00003").
+bool isPlainDecimal(const QString& text);
 // Decimal digits with a leading "-" when negative.
 QString intText(std::int64_t v);
 // The receipt number's display form: ten digits, zero-filled.

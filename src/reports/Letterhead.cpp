@@ -1,6 +1,6 @@
 #include "reports/Letterhead.h"
 
-#include "app/picture/IssuingAuthority.h"
+#include "reports/IssuingAuthority.h"
 #include "reports/engine/Builder.h"
 
 #include <QPainter>
@@ -37,8 +37,8 @@ QImage sealPicture() {
 }
 
 QStringList authorityLines() {
-    return {QString::fromUtf8(app::kGovernment), QString::fromUtf8(app::kMinistry),
-            QString::fromUtf8(app::kTaxAuthority)};
+    return {QString::fromUtf8(kGovernment), QString::fromUtf8(kMinistry),
+            QString::fromUtf8(kTaxAuthority)};
 }
 
 double addLetterhead(Band& band, double width) {

@@ -131,7 +131,7 @@ TEST(ExportarCommand, SpansSimulatedDiskettesThatVerificarReadsAsOneSet) {
     EXPECT_EQ(r.status, 1);
 }
 
-TEST(VerificarDra, RejectsEachKindOfDamage) {
+TEST(VerificarDra, RejectsEachKindOfDamageAndAcceptsWhatTheFormatLeavesFree) {
     fixtures::DeclarationModule m(fixtures::workedExampleRows());
     QByteArray good;
     for (const auto& l : declarations::buildDeclarationFile(*m.dm, {1, 2007, 12}).lines)
@@ -144,7 +144,7 @@ TEST(VerificarDra, RejectsEachKindOfDamage) {
     struct Damage {
         const char* what;
         QByteArray from, to;
-        const char* fault;
+        const char* fault; // null: the file is accepted
     };
     const Damage damages[] = {
         {"bare LF", "GVXMI\r\n", "GVXMI\n", "CR LF"},
@@ -171,12 +171,46 @@ TEST(VerificarDra, RejectsEachKindOfDamage) {
         {"date", "'05/12/2007','N','05/12/2007'", "'05/12/2007','N','2007-12-05'", "fecha"},
         {"totals not those of the pass code", "'12345.67'", "'12345.68'", "código de pase"},
         {"unknown record", "'121','GOMEZ", "'122','GOMEZ", "desconocido"},
+        {"float with an exponent where the plain form is due", "'4.71','0','0','4.71';",
+         "'4.71','1.2345e-05','0','4.71';", "forma más corta"},
+        {"control character in a text", "SAN MARTIN", "SAN\tMARTIN",
+         "línea 4: el campo 5 tiene un carácter de control (U+0009)"},
+        {"operation without parties", "'121','GOMEZ ANULADO','D','12345678';\r\n", "",
+         "línea 10: la operación no tiene partes"},
+        {"the same party twice in one operation", "'121','PEREZ, JUAN','C','20123456786';\r\n",
+         "'121','PEREZ, JUAN','C','20123456786';\r\n'121','PEREZ, JUAN','C','20123456786';\r\n",
+         "ya es parte de esta operación"},
+        {"a party without its withheld-party record",
+         "'130','GOMEZ ANULADO','D','12345678','','','','';\r\n", "",
+         "línea 11: el documento D 12345678 no tiene su registro 130"},
+        {"a withheld party of no operation", "'130','GOMEZ ANULADO','D','12345678'",
+         "'130','GOMEZ ANULADO','D','12345679'", "no es parte de ninguna operación"},
+        {"a withheld party twice", "'130','GOMEZ ANULADO','D','12345678','','','','';\r\n",
+         "'130','GOMEZ ANULADO','D','12345678','','','','';\r\n'130','GOMEZ "
+         "ANULADO','D','12345678','','','','';\r\n",
+         "ya tiene su registro 130"},
+        {"a withheld party named otherwise", "'130','GOMEZ ANULADO'", "'130','GOMEZ ANULADA'",
+         "se llama \"GOMEZ ANULADO\""},
+        // What the format leaves free, and totals that do not add up, which are told, not
+        // refused.
+        {"plain float from 0.00001", "'4.71','0','0','4.71';", "'4.71','0.000012345','0','4.71';",
+         nullptr},
+        {"plain float below 0.00001", "'4.71','0','0','4.71';", "'4.71','0.0000012','0','4.71';",
+         nullptr},
+        {"exponent below 0.00001", "'4.71','0','0','4.71';", "'4.71','1.2e-06','0','4.71';",
+         nullptr},
+        {"declared interest that is not the operations' sum", "'12345.67','1.5',",
+         "'12345.67','1.75',", nullptr},
     };
     for (const Damage& d : damages) {
         QByteArray bad = good;
         ASSERT_TRUE(bad.contains(d.from)) << d.what;
         bad.replace(bad.indexOf(d.from), d.from.size(), d.to);
         writeFile(path, bad);
+        if (!d.fault) {
+            EXPECT_NO_THROW(declarations::checkExportFiles({path})) << d.what;
+            continue;
+        }
         try {
             declarations::checkExportFiles({path});
             ADD_FAILURE() << "accepted: " << d.what;

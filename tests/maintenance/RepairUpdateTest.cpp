@@ -17,6 +17,8 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <sqlite3.h>
 
@@ -521,6 +523,40 @@ TEST(RepairUpdate, TheCommandLineVerifiesRepairsPreparesAndUpdates) {
         << parameters.out.toStdString();
     const fixtures::AdminRun missing = fixtures::runAdmin({"actualizar", "Tip", "--dir", db.dir()});
     EXPECT_EQ(missing.status, 1);
-    EXPECT_TRUE(missing.out.contains("los Tipos Automotores."));
+    // A failed update says so on standard error, every message of the run with it.
+    EXPECT_TRUE(missing.err.contains("los Tipos Automotores.")) << missing.err.toStdString();
+    EXPECT_TRUE(missing.err.contains("No se ha completado la Actualización"));
+    EXPECT_TRUE(missing.out.isEmpty()) << missing.out.toStdString();
     EXPECT_EQ(fixtures::runAdmin({"actualizar", "Xyz", "--dir", db.dir()}).status, 1);
+}
+
+TEST(RepairUpdate, TheEngineWordsOfARefusalGoToTheLogUnlessAskedFor) {
+    TestDatabase db;
+    db.load("TMeses", months(3000));
+    damagePage(db.path("TMeses.DB"), 100);
+    const QTemporaryDir state;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_STATE_HOME", state.path());
+    const QString log = QDir(state.path()).filePath("tramvel/tramvel.log");
+    const QString refusal =
+        "tramvel-admin: La tabla TMeses está dañada: use Reparar Base de Datos.\n";
+    const QStringList command{"exportar-tabla", "TMeses", "--dir", db.dir()};
+
+    const fixtures::AdminRun plain = fixtures::runAdmin(command, environment);
+    EXPECT_EQ(plain.status, 1);
+    EXPECT_EQ(plain.err, refusal);
+    QFile f(log);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << log.toStdString();
+    const QString logged = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(logged.contains("tramvel.engine: código 11 ")) << logged.toStdString();
+    EXPECT_TRUE(logged.contains("SELECT")) << logged.toStdString();
+    f.close();
+
+    const fixtures::AdminRun detailed =
+        fixtures::runAdmin(command + QStringList{"--detalle"}, environment);
+    EXPECT_EQ(detailed.status, 1);
+    EXPECT_TRUE(detailed.err.startsWith("tramvel.engine: código 11 "))
+        << detailed.err.toStdString();
+    EXPECT_TRUE(detailed.err.endsWith(refusal)) << detailed.err.toStdString();
+    EXPECT_EQ(QFileInfo(log).size(), logged.toUtf8().size());
 }

@@ -24,6 +24,11 @@ TEST(AdminHelp, ListsEveryRegisteredCommandAndDescribesEachFromItsUsage) {
     const QString declarar = QString::fromUtf8(fixtures::runAdmin({"declarar", "--help"}).out);
     EXPECT_TRUE(declarar.contains("Opciones: --dir, --anio, --mes, --hoy"))
         << declarar.toStdString();
+    // The option every command takes, told once in the general help.
+    EXPECT_TRUE(text.contains("con --detalle")) << text.toStdString();
+    const fixtures::AdminRun detailed = fixtures::runAdmin({"cuit", "--detalle", "20123456786"});
+    EXPECT_EQ(detailed.status, 0) << detailed.err.toStdString();
+    EXPECT_EQ(detailed.out, "valido\n");
 }
 
 TEST(AdminHelp, UnknownCommandsAndOptionsAreNamedAndPointToHelp) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/picture/IssuingAuthority.h"
+#include "reports/IssuingAuthority.h"
 
 #include <QFrame>
 

@@ -32,7 +32,8 @@ TFAcercaDe::TFAcercaDe(QWidget* parent) : QDialog(parent) {
                                   {"Agente de Recaudación e Información", "Registro del Automotor"},
                                   this));
     layout->addWidget(image);
-    layout->addWidget(bannerPanel(QStringLiteral("Panel2"), {kTaxAuthority, "Versión 2.3"}, this));
+    layout->addWidget(
+        bannerPanel(QStringLiteral("Panel2"), {reports::kTaxAuthority, "Versión 2.3"}, this));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(volver);

@@ -70,7 +70,8 @@ TFPrincipal::TFPrincipal(QWidget* parent) : QMainWindow(parent) {
     // The start-up gives it the focus, so that no menu entry or control holds it.
     Panel1->setFocusPolicy(Qt::ClickFocus);
     QFrame* panel2 =
-        bannerPanel(QStringLiteral("Panel2"), {kGovernment, kMinistry, kTaxAuthority}, background);
+        bannerPanel(QStringLiteral("Panel2"),
+                    {reports::kGovernment, reports::kMinistry, reports::kTaxAuthority}, background);
     auto* layout = new QVBoxLayout(background);
     layout->setContentsMargins(40, 30, 40, 30);
     layout->addWidget(Panel1, 0, Qt::AlignHCenter);
