@@ -1,8 +1,10 @@
 #pragma once
 
-#include "reports/engine/Document.h"
-
 #include <span>
+
+namespace reports {
+struct Document;
+}
 
 namespace ports {
 
@@ -19,11 +21,8 @@ public:
     virtual bool print(const reports::Document& document) = 0;
     // The copies of one printout, in order, each as `print` prints one; what the user is told
     // about them comes once for the whole printout. False when a copy did not come out.
-    virtual bool printCopies(std::span<const reports::Document> copies) {
-        for (const reports::Document& copy : copies)
-            if (!print(copy)) return false;
-        return true;
-    }
+    // By default each copy in turn (defined with the report engine, which knows a document).
+    virtual bool printCopies(std::span<const reports::Document> copies);
     // The modal preview, from which the user may page, zoom, print and save as PDF; returns
     // when the user closes it.
     virtual void preview(const reports::Document& document) = 0;
