@@ -80,6 +80,8 @@ TEST_F(MonthWalk, FromTheFirstStartToTheBackup) {
     EXPECT_EQ(desk.textOf(QStringLiteral("DBEdit4")), QStringLiteral("15 000 000.50"));
     desk.keys(QStringLiteral("Tab"));
     EXPECT_EQ(desk.textOf(QStringLiteral("DBEdit12")), total);
+    Desk::screenshot(QStringLiteral(TRAMVEL_REALINPUT_FAILURES "/../realinput-pantallas"),
+                     QStringLiteral("alta"));
     const auto printed = acceptOperation();
     EXPECT_EQ(printed.size(), 1) << "one notice for the two copies of the receipt";
     EXPECT_EQ(rowsWith(QStringLiteral("TOperaciones"), QStringLiteral("15000000.5")), 1);
