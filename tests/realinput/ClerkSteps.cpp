@@ -19,17 +19,7 @@ QString ClerkAtDesk::entryOf(const QString& comboName, int row) const {
 }
 
 void ClerkAtDesk::expectFocus(const QString& objectName) {
-    const bool there = desk.waitUntil(
-        [&] {
-            QWidget* w = QApplication::focusWidget();
-            while (w && w->objectName().isEmpty())
-                w = w->parentWidget();
-            return w && w->objectName() == objectName;
-        },
-        5000);
-    if (!there)
-        throw Missing("el foco está en " + desk.focusName().toStdString() + ", no en " +
-                      objectName.toStdString());
+    desk.waitForFocus(objectName);
 }
 
 QList<std::pair<QString, QString>> ClerkAtDesk::answerAll(int quietMs) {

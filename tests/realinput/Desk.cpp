@@ -71,8 +71,8 @@ QString output(const QStringList& command) {
 // Where the X server has a window: the window manager may have placed it elsewhere than the
 // program asked, and the program learns of it only later.
 QPoint serverOrigin(WId window) {
-    const QString info = output(
-        {QStringLiteral("xwininfo"), QStringLiteral("-id"), QString::number(window)});
+    const QString info =
+        output({QStringLiteral("xwininfo"), QStringLiteral("-id"), QString::number(window)});
     QPoint at;
     for (QString l : info.split(QLatin1Char('\n'))) {
         l = l.trimmed();
@@ -192,7 +192,11 @@ void Desk::click(const QString& objectName) {
 
 void Desk::clickInto(const QString& objectName) {
     click(objectName);
-    const bool focused = waitUntil(
+    waitForFocus(objectName);
+}
+
+void Desk::waitForFocus(const QString& objectName) const {
+    const bool there = waitUntil(
         [&] {
             QWidget* w = QApplication::focusWidget();
             while (w && w->objectName().isEmpty())
@@ -200,7 +204,9 @@ void Desk::clickInto(const QString& objectName) {
             return w && w->objectName() == objectName;
         },
         5000);
-    if (!focused) throw Missing("el foco no llegó a " + objectName.toStdString());
+    if (!there)
+        throw Missing("el foco está en " + focusName().toStdString() + ", no en " +
+                      objectName.toStdString());
 }
 
 void Desk::pickByMouse(const QString& comboName, const QString& text) {

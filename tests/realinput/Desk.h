@@ -76,6 +76,8 @@ public:
     bool waitUntil(const std::function<bool()>& condition, int ms = 15000) const;
     // Waits for the active window to carry `title` (a message box's caption, a screen's title).
     void waitWindow(const QString& title, int ms = 15000) const;
+    // Waits for the focus to be on that control (the line edit of a drop-down counts as it).
+    void waitForFocus(const QString& objectName) const;
     // Waits until the events sent so far have been handled.
     void settle() const;
 
