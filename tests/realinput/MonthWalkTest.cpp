@@ -144,6 +144,8 @@ TEST_F(MonthWalk, FromTheFirstStartToTheBackup) {
     desk.settle();
     desk.click(QStringLiteral("BitBtn4"));
     desk.waitWindow(QStringLiteral("Anulación de Comprobantes"));
+    Desk::screenshot(QStringLiteral(TRAMVEL_REALINPUT_FAILURES "/../realinput-pantallas"),
+                     QStringLiteral("anulacion"));
     desk.click(QStringLiteral("BitBtn7")); // "&Anular"
     answer(QStringLiteral("Atención"), QString(), QStringLiteral("alt+s"));
     answer(QStringLiteral("Atención"), QString(), QStringLiteral("alt+s"));
