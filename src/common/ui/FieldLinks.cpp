@@ -24,10 +24,13 @@ QValidator::State UpperCaseValidator::validate(QString& input, int& pos) const {
 }
 
 QValidator::State DigitsValidator::validate(QString& input, int&) const {
-    if (input.size() > maxDigits_) return Invalid;
-    for (const QChar c : input)
+    int digits = 0;
+    for (const QChar c : input) {
+        if (grouped_ && c == QLatin1Char(' ')) continue;
         if (c < QLatin1Char('0') || c > QLatin1Char('9')) return Invalid;
-    return Acceptable;
+        ++digits;
+    }
+    return digits > maxDigits_ ? Invalid : Acceptable;
 }
 
 int maskDigits(const QString& editMask) {

@@ -26,16 +26,18 @@ public:
     State validate(QString& input, int& pos) const override;
 };
 
-// Digits only, as many as the digit positions of an edit mask such as "99999999;0;_".
+// Digits only, as many as the digit positions of an edit mask such as "99999999;0;_". A
+// `grouped` number also lets through the blanks of its edit format's grouping ("15 000").
 class DigitsValidator : public QValidator {
 public:
-    explicit DigitsValidator(int maxDigits, QObject* parent = nullptr)
-        : QValidator(parent), maxDigits_(maxDigits) {}
+    explicit DigitsValidator(int maxDigits, QObject* parent = nullptr, bool grouped = false)
+        : QValidator(parent), maxDigits_(maxDigits), grouped_(grouped) {}
     State validate(QString& input, int& pos) const override;
     int maxDigits() const { return maxDigits_; }
 
 private:
     int maxDigits_;
+    bool grouped_;
 };
 
 // The number of digit positions of an edit mask ("99999999999;0;_" has eleven).

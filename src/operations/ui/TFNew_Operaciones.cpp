@@ -224,7 +224,7 @@ QGroupBox* TFNew_Operaciones::buildVehicle(QWidget* parent) {
     LPeso = label(GBporImpuesto, "Peso:");
     LPeso->setObjectName(QStringLiteral("LPeso"));
     DBEPeso = edit(GBporImpuesto, "DBEPeso", 10);
-    DBEPeso->setValidator(new common::DigitsValidator(10, DBEPeso));
+    DBEPeso->setValidator(new common::DigitsValidator(10, DBEPeso, true));
     links_->addEdit(*DBEPeso, QStringLiteral("Peso"));
     LPeso->setBuddy(DBEPeso);
     GBMarcaModelo = new QGroupBox(QStringLiteral("  Marca / Modelo  "), GBporImpuesto);

@@ -1,5 +1,6 @@
 // What a typed value becomes, and what the clerk is told when it is not a value of its field.
 #include "common/ui/TypedValue.h"
+#include "common/ui/FieldLinks.h"
 #include "fixtures/TestDatabase.h"
 #include "store/TDModulo.h"
 
@@ -51,6 +52,33 @@ TEST(TypedValue, RefusalsNameTheCaptionAndSayWhatIsExpected) {
               QStringLiteral("12345.60"));
     EXPECT_EQ(common::captionOf(QStringLiteral("&Importe Operación: ")),
               QStringLiteral("Importe Operación"));
+}
+
+} // namespace
+
+namespace {
+
+// A grouped number shown in its edit format ("15 000") can be typed on; a postal code or a
+// year still takes digits only.
+TEST(TypedValue, DigitsOfAGroupedNumberMayCarryItsBlanks) {
+    struct Case {
+        const char* text;
+        bool grouped;
+        QValidator::State state;
+    };
+    const Case cases[] = {{"15 0001", true, QValidator::Acceptable},
+                          {"15 0001", false, QValidator::Invalid},
+                          {"2000", false, QValidator::Acceptable},
+                          {"1 234 567 890", true, QValidator::Acceptable},
+                          {"12 345 678 901", true, QValidator::Invalid},
+                          {"15.000", true, QValidator::Invalid}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const common::DigitsValidator digits(10, nullptr, c.grouped);
+        QString text = QString::fromLatin1(c.text);
+        int pos = 0;
+        EXPECT_EQ(digits.validate(text, pos), c.state);
+    }
 }
 
 } // namespace
