@@ -1,5 +1,7 @@
 #include "maintenance/Backup.h"
+#include "store/EngineError.h"
 #include "store/FileSync.h"
+#include "store/OwnFiles.h"
 
 #include "maintenance/ArchiveError.h"
 #include "maintenance/FileCopy.h"
@@ -185,13 +187,17 @@ constexpr const char* kSnapshot = ".tramvel-respaldo";
 
 // Copies `from` to `to` and hands back the source, still open.
 std::unique_ptr<QFile> copyKeepingOpen(const QString& from, const QString& to) {
-    auto in = std::make_unique<QFile>(from);
+    auto in = std::make_unique<QFile>();
     QFile out(to);
     const auto failed = [&](const QFile& file) {
         return ArchiveError(QStringLiteral("No se puede copiar %1: %2.")
                                 .arg(native(from), store::fileErrorText(file, errno)));
     };
-    if (!in->open(QIODevice::ReadOnly)) throw failed(*in);
+    try {
+        store::openRegularFile(*in, from);
+    } catch (const store::EngineError& e) {
+        throw ArchiveError(QStringLiteral("No se puede copiar %1").arg(e.message()));
+    }
     if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) throw failed(out);
     QByteArray chunk(1 << 16, Qt::Uninitialized);
     for (;;) {

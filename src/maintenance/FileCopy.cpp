@@ -28,8 +28,13 @@ void copyFileWhole(const QString& from, const QString& to) {
                 .arg(QDir::toNativeSeparators(from), QDir::toNativeSeparators(to), why));
     };
     QFile::remove(temporary);
-    QFile in(from);
-    if (!in.open(QIODevice::ReadOnly)) throw failed(store::fileErrorText(in, errno));
+    QFile in;
+    try {
+        store::openRegularFile(in, from);
+    } catch (const store::EngineError&) {
+        const QString why = store::notRegularReason(from);
+        throw failed(why.isEmpty() ? QStringLiteral("no se puede leer") : why);
+    }
     QFile out(temporary);
     if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         throw failed(store::fileErrorText(out, errno));

@@ -1,5 +1,6 @@
 #include "maintenance/Restore.h"
 #include "store/FileSync.h"
+#include "store/OwnFiles.h"
 
 #include "maintenance/ArchiveError.h"
 #include "maintenance/FileCopy.h"
@@ -183,8 +184,10 @@ RestorePlan stage(const QString& archivePath, const Staging& staging, const Prog
 } // namespace
 
 RestorePlan inspectArchive(const QString& archivePath) {
-    if (!QFileInfo(archivePath).isFile())
+    const QString unusable = store::notRegularReason(archivePath);
+    if (unusable == QLatin1String("no existe"))
         throw ArchiveError(QStringLiteral("No existe el archivo %1.").arg(native(archivePath)));
+    if (!unusable.isEmpty()) throw refused(archivePath, unusable + QLatin1Char('.'));
     const ZipReader reader(archivePath);
     if (reader.count() == 0) throw refused(archivePath, QStringLiteral("está vacía."));
     if (reader.count() > kMaxEntries)

@@ -1,5 +1,9 @@
 #include "store/OwnFiles.h"
 
+#include "store/EngineError.h"
+#include "store/FileSync.h"
+
+#include <QDir>
 #include <QFile>
 
 #include <cerrno>
@@ -57,6 +61,36 @@ bool removeOwnFolder(const QString& path) noexcept {
 
 bool makeOwnFolder(const QString& path) noexcept {
     return ::mkdir(QFile::encodeName(path).constData(), 0700) == 0;
+}
+
+QString notRegularReason(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return errno == ENOENT ? QStringLiteral("no existe") : systemErrorText(errno);
+    return S_ISREG(st.st_mode) ? QString() : QStringLiteral("no es un archivo común");
+}
+
+void openRegularFile(QFile& file, const QString& path) {
+    const auto refuse = [&](const QString& why) {
+        return EngineError(QStringLiteral("%1: %2.").arg(QDir::toNativeSeparators(path), why));
+    };
+    // Non-blocking, so that opening a fifo returns at once; the check is of what was opened.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        const QString why = notRegularReason(path);
+        throw refuse(why.isEmpty() ? systemErrorText(error) : why);
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw refuse(QStringLiteral("no es un archivo común"));
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        throw refuse(QStringLiteral("no se puede leer"));
+    }
 }
 
 } // namespace store

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QFile;
+
 namespace store {
 
 // Removes the folder the program made at `path`, with what it holds, without ever following a
@@ -12,5 +14,15 @@ bool removeOwnFolder(const QString& path) noexcept;
 // Makes the folder `path` (its parent exists), readable by its owner only; false when anything
 // is already there, a link included.
 bool makeOwnFolder(const QString& path) noexcept;
+
+// The reason `path` cannot be read as a table or archive, "no es un archivo común" for a
+// fifo, a device, a socket or a folder (a link is judged by what it names), "no existe", or
+// empty when it is a regular file.
+QString notRegularReason(const QString& path);
+
+// Opens `file` on `path` for reading when it is a regular file; anything else is refused
+// without a read that could block (a fifo) or never end (a device). Throws EngineError
+// "<path>: <reason>.".
+void openRegularFile(QFile& file, const QString& path);
 
 } // namespace store
