@@ -130,17 +130,13 @@ QString defaultBackupDirectory(const QString& databaseDir) {
 }
 
 QStringList databaseFileSet(const QString& databaseDir) {
-    return QDir(databaseDir).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    QStringList tables =
+        QDir(databaseDir).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    tables.removeIf([](const QString& name) { return !store::tableOfFileName(name); });
+    return tables;
 }
 
 namespace {
-
-// A file of the engine's own beside a table: the rollback journal of a transaction, or the
-// master journal of one over several files.
-bool isEngineJournal(const QString& name) {
-    return name.endsWith(QLatin1String("-journal"), Qt::CaseInsensitive) ||
-           name.contains(QLatin1String("-mj"), Qt::CaseInsensitive);
-}
 
 // Every table of the directory held still for as long as it lives: one read transaction
 // over every file of both connections, so that no other program commits while the files are
@@ -267,9 +263,8 @@ QString backupDatabase(const QString& databaseDir, const QString& destinationDir
         std::vector<std::unique_ptr<QFile>> sources;
         const StillDatabase still(databaseDir);
         // Held still, no journal of the directory is one to roll back: a writer's journal is
-        // left out with the transaction it holds.
+        // not a table file and stays out with the transaction it holds.
         files = databaseFileSet(databaseDir);
-        files.removeIf(isEngineJournal);
         for (const QString& f : files)
             sources.push_back(
                 copyKeepingOpen(QDir(databaseDir).filePath(f), QDir(snapshot.path()).filePath(f)));
