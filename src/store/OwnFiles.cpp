@@ -93,4 +93,8 @@ void openRegularFile(QFile& file, const QString& path) {
     }
 }
 
+void keepNewFilesPrivate() noexcept {
+    ::umask(077);
+}
+
 } // namespace store

@@ -25,4 +25,8 @@ QString notRegularReason(const QString& path);
 // "<path>: <reason>.".
 void openRegularFile(QFile& file, const QString& path);
 
+// Every file and folder the process makes from now on is its owner's alone (0600, 0700): the
+// tables, backups, receipts and the log hold every taxpayer's data.
+void keepNewFilesPrivate() noexcept;
+
 } // namespace store
