@@ -97,4 +97,13 @@ void keepNewFilesPrivate() noexcept {
     ::umask(077);
 }
 
+void closeFolderToOthers(const QString& path) noexcept {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(name.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+        return;
+    const mode_t closed = st.st_mode & ((st.st_mode & S_ISGID) ? ~mode_t(007) : ~mode_t(077));
+    if ((closed & 07777) != (st.st_mode & 07777)) ::chmod(name.constData(), closed & 07777);
+}
+
 } // namespace store

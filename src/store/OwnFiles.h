@@ -29,4 +29,10 @@ void openRegularFile(QFile& file, const QString& path);
 // tables, backups, receipts and the log hold every taxpayer's data.
 void keepNewFilesPrivate() noexcept;
 
+// Closes a folder made before files were kept private: others lose every access to it, and
+// the group too unless the folder passes its group on to what is made in it (set-group-ID, a
+// folder shared by an office's group). Only the owner's own folder is changed; a failure is
+// left for the next open to try again.
+void closeFolderToOthers(const QString& path) noexcept;
+
 } // namespace store

@@ -51,3 +51,20 @@ TEST(PrivateFiles, ANewDatabaseItsBackupAndARestoreAreTheOwnersOnly) {
     ASSERT_EQ(restore.status, 0) << restore.err.toStdString();
     EXPECT_EQ(openToOthers(base).join(", ").toStdString(), "");
 }
+
+TEST(PrivateFiles, ADatabaseFolderMadeOpenIsClosedAtItsFirstOpen) {
+    struct Case {
+        mode_t before, after; // a folder shared by its group keeps the group's access
+    };
+    for (const Case& c : {Case{0755, 0700}, Case{0777, 0700}, Case{02775, 02770}}) {
+        SCOPED_TRACE(c.before);
+        QTemporaryDir tmp;
+        const QString base = QDir(tmp.path()).filePath("Base");
+        ASSERT_EQ(runAdmin({"init", base}).status, 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(base).constData(), c.before), 0);
+        EXPECT_EQ(runAdmin({"exportar-tabla", "TMeses", "--dir", base}).status, 0);
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(base).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.after);
+    }
+}
