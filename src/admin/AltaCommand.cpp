@@ -134,6 +134,7 @@ void enter(const Arguments& a, store::TDModulo& dm, RecordingDialogs& dialogs,
             if (!entry.vehicleTypeChosen(*value))
                 throw Refused(lastMessage(dialogs, before, "Tipo de automotor rechazado."));
         } else if (value) {
+            checkWithinFormat(dm.TOperaciones_temp->def(), input.field, *value);
             if (field == QLatin1String("Cod_marca_modelo")) dm.Aviso_avaluo_pendiente = true;
             typeInto(dm, dialogs, input.field, *value);
             dm.Aviso_avaluo_pendiente = false;

@@ -5,6 +5,9 @@
 #include <QDir>
 #include <QJsonObject>
 
+#include <algorithm>
+#include <cmath>
+
 namespace admin {
 
 const Input kInputs[9] = {{"--fecha", "Fecha_operacion"},
@@ -61,6 +64,31 @@ void typeInto(store::TDModulo& dm, RecordingDialogs& dialogs, const char* field,
     } catch (const store::EngineError& e) {
         throw Refused(e.message());
     }
+}
+
+void checkWithinFormat(const store::TableDef& table, const char* field, const QString& text) {
+    const store::ColumnDef* column = table.column(QLatin1String(field));
+    if (!column ||
+        (column->kind != store::FieldKind::Float && column->kind != store::FieldKind::Integer))
+        return;
+    const QString format =
+        column->editFormat.isEmpty() ? column->displayFormat : column->editFormat;
+    const qsizetype point = format.indexOf(QLatin1Char('.'));
+    int whole = 0, decimals = 0;
+    for (qsizetype i = 0; i < format.size(); ++i)
+        if (format[i] == QLatin1Char('#') || format[i] == QLatin1Char('0'))
+            ++(point >= 0 && i > point ? decimals : whole);
+    if (whole == 0) return;
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    // The largest value the field shows: 10^whole less one unit of its last place.
+    long double largest = std::pow(10.0L, whole) - std::pow(10.0L, -decimals);
+    if (column->kind == store::FieldKind::Integer) largest = std::min(largest, 2147483647.0L);
+    if (!ok || !std::isfinite(value) || value < 0 || value > largest)
+        throw Refused(QStringLiteral("El valor %1 no cabe en el campo %2: debe estar entre 0 y "
+                                     "%3.")
+                          .arg(text, QLatin1String(field),
+                               QString::number(static_cast<double>(largest), 'f', decimals)));
 }
 
 void checkOffered(const store::TDModulo& dm, const char* field, const QString& code) {

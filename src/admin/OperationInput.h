@@ -57,6 +57,10 @@ struct OperationModule {
 // rule's message.
 void typeInto(store::TDModulo& dm, RecordingDialogs& dialogs, const char* field,
               const QString& text);
+// The entry screen's numeric fields take no sign and only as many digits as their format has
+// places for ("##,###,###,##0.00": eleven before the point, two after); a typed option beyond
+// them (1e20, -1) is refused naming its field, as the field itself would refuse it.
+void checkWithinFormat(const store::TableDef& table, const char* field, const QString& text);
 // The entry screen offers only the acts in force at the operation's date and the known
 // vehicle types; a code outside them would silently compute no tax.
 void checkOffered(const store::TDModulo& dm, const char* field, const QString& code);

@@ -1,6 +1,7 @@
 #include "admin/AdminCommands.h"
 #include "shell/LogFile.h"
 #include "store/FileSync.h"
+#include "store/OwnFiles.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -25,6 +26,7 @@ std::unique_ptr<QCoreApplication> makeApplication(int& argc, char* argv[]) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    store::keepNewFilesPrivate();
     const std::unique_ptr<QCoreApplication> app = makeApplication(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);

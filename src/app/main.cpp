@@ -1,5 +1,6 @@
 #include "app/ui/Program.h"
 #include "store/EngineError.h"
+#include "store/OwnFiles.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -18,6 +19,7 @@ int fatal(const QString& text) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    store::keepNewFilesPrivate();
     QApplication qapp(argc, argv);
     app::prepareProcess(qapp);
     std::unique_ptr<app::Program> tramvel;

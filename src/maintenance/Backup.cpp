@@ -1,5 +1,7 @@
 #include "maintenance/Backup.h"
+#include "store/EngineError.h"
 #include "store/FileSync.h"
+#include "store/OwnFiles.h"
 
 #include "maintenance/ArchiveError.h"
 #include "maintenance/FileCopy.h"
@@ -128,17 +130,13 @@ QString defaultBackupDirectory(const QString& databaseDir) {
 }
 
 QStringList databaseFileSet(const QString& databaseDir) {
-    return QDir(databaseDir).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    QStringList tables =
+        QDir(databaseDir).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    tables.removeIf([](const QString& name) { return !store::tableOfFileName(name); });
+    return tables;
 }
 
 namespace {
-
-// A file of the engine's own beside a table: the rollback journal of a transaction, or the
-// master journal of one over several files.
-bool isEngineJournal(const QString& name) {
-    return name.endsWith(QLatin1String("-journal"), Qt::CaseInsensitive) ||
-           name.contains(QLatin1String("-mj"), Qt::CaseInsensitive);
-}
 
 // Every table of the directory held still for as long as it lives: one read transaction
 // over every file of both connections, so that no other program commits while the files are
@@ -185,13 +183,17 @@ constexpr const char* kSnapshot = ".tramvel-respaldo";
 
 // Copies `from` to `to` and hands back the source, still open.
 std::unique_ptr<QFile> copyKeepingOpen(const QString& from, const QString& to) {
-    auto in = std::make_unique<QFile>(from);
+    auto in = std::make_unique<QFile>();
     QFile out(to);
     const auto failed = [&](const QFile& file) {
         return ArchiveError(QStringLiteral("No se puede copiar %1: %2.")
                                 .arg(native(from), store::fileErrorText(file, errno)));
     };
-    if (!in->open(QIODevice::ReadOnly)) throw failed(*in);
+    try {
+        store::openRegularFile(*in, from);
+    } catch (const store::EngineError& e) {
+        throw ArchiveError(QStringLiteral("No se puede copiar %1").arg(e.message()));
+    }
     if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) throw failed(out);
     QByteArray chunk(1 << 16, Qt::Uninitialized);
     for (;;) {
@@ -261,9 +263,8 @@ QString backupDatabase(const QString& databaseDir, const QString& destinationDir
         std::vector<std::unique_ptr<QFile>> sources;
         const StillDatabase still(databaseDir);
         // Held still, no journal of the directory is one to roll back: a writer's journal is
-        // left out with the transaction it holds.
+        // not a table file and stays out with the transaction it holds.
         files = databaseFileSet(databaseDir);
-        files.removeIf(isEngineJournal);
         for (const QString& f : files)
             sources.push_back(
                 copyKeepingOpen(QDir(databaseDir).filePath(f), QDir(snapshot.path()).filePath(f)));

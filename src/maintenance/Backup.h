@@ -19,8 +19,8 @@ QString previousSetArchiveName(const QDateTime& moment);
 // "Respaldo" in the database directory.
 QString defaultBackupDirectory(const QString& databaseDir);
 
-// The files a backup takes and a restore replaces: every file directly in the directory but
-// hidden ones, by name.
+// The files a backup takes and a restore replaces: the table files directly in the directory
+// (store::tableOfFileName), by name. Any other file there is the office's own and stays.
 QStringList databaseFileSet(const QString& databaseDir);
 
 // Archives the file set of `databaseDir` into `archivePath`. The archive is written under a

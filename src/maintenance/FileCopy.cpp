@@ -4,6 +4,7 @@
 #include "maintenance/ArchiveError.h"
 #include "maintenance/Backup.h"
 #include "store/EngineError.h"
+#include "store/OwnFiles.h"
 
 #include <cerrno>
 
@@ -27,8 +28,13 @@ void copyFileWhole(const QString& from, const QString& to) {
                 .arg(QDir::toNativeSeparators(from), QDir::toNativeSeparators(to), why));
     };
     QFile::remove(temporary);
-    QFile in(from);
-    if (!in.open(QIODevice::ReadOnly)) throw failed(store::fileErrorText(in, errno));
+    QFile in;
+    try {
+        store::openRegularFile(in, from);
+    } catch (const store::EngineError&) {
+        const QString why = store::notRegularReason(from);
+        throw failed(why.isEmpty() ? QStringLiteral("no se puede leer") : why);
+    }
     QFile out(temporary);
     if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         throw failed(store::fileErrorText(out, errno));
@@ -58,14 +64,14 @@ void copyFileWhole(const QString& from, const QString& to) {
 
 StagingFolder::StagingFolder(const QString& parentDir, const QString& name)
     : path_(QDir(parentDir).filePath(name)) {
-    QDir(path_).removeRecursively();
-    if (!QDir().mkpath(path_))
+    // Left by a run that was killed, or planted: a link of that name goes, never its target.
+    if (!store::removeOwnFolder(path_) || !store::makeOwnFolder(path_))
         throw ArchiveError(
             QStringLiteral("No se puede escribir en %1.").arg(QDir::toNativeSeparators(parentDir)));
 }
 
 StagingFolder::~StagingFolder() {
-    QDir(path_).removeRecursively();
+    store::removeOwnFolder(path_);
 }
 
 QString entryIgnoringCase(const QString& dir, const QString& name) {

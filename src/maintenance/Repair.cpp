@@ -1,5 +1,6 @@
 #include "maintenance/Repair.h"
 #include "store/FileSync.h"
+#include "store/OwnFiles.h"
 
 #include "maintenance/ArchiveError.h"
 #include "maintenance/Backup.h"
@@ -276,8 +277,10 @@ namespace {
 // Opens the file with the key and reads its schema: empty when it opens, else the damage that
 // stops it. Throws ArchiveError when the file is missing or is not a table file.
 QStringList probeTableFile(const QString& path) {
-    if (!QFileInfo(path).isFile())
+    if (const QString why = store::notRegularReason(path); why == QLatin1String("no existe"))
         throw ArchiveError(QStringLiteral("falta el archivo %1.").arg(native(path)));
+    else if (!why.isEmpty())
+        throw ArchiveError(QStringLiteral("%1: %2.").arg(native(path), why));
     try {
         Connection conn(path, Connection::Mode::ReadOnly);
         Statement probe(conn, QStringLiteral("SELECT count(*) FROM main.sqlite_master"));

@@ -1,5 +1,6 @@
 #include "maintenance/Restore.h"
 #include "store/FileSync.h"
+#include "store/OwnFiles.h"
 
 #include "maintenance/ArchiveError.h"
 #include "maintenance/FileCopy.h"
@@ -49,6 +50,28 @@ void checkName(const QString& archive, const ZipEntry& e) {
     if (e.isLink) throw refused(archive, QStringLiteral("contiene el enlace \"%1\".").arg(n));
 }
 
+// A journal beside a table is played back onto it by the next open: one from outside would
+// rewrite a table that was checked.
+bool isEngineJournal(const QString& name) {
+    for (const char* end : {"-journal", "-wal", "-shm"})
+        if (name.endsWith(QLatin1String(end), Qt::CaseInsensitive)) return true;
+    return name.contains(QLatin1String("-mj"), Qt::CaseInsensitive);
+}
+
+// What an entry that is not one of the tables is refused for.
+QString notATable(const QString& n) {
+    for (const QChar c : n)
+        if (c.unicode() >= 0x80)
+            return QStringLiteral("contiene \"%1\", un nombre con letras que no son de la A a "
+                                  "la Z: solo se recuperan las tablas de la base de datos.")
+                .arg(n);
+    if (isEngineJournal(n))
+        return QStringLiteral("contiene \"%1\", un diario de transacciones: solo se recuperan "
+                              "las tablas de la base de datos.")
+            .arg(n);
+    return QStringLiteral("contiene \"%1\", que no es una tabla de la base de datos.").arg(n);
+}
+
 // Extracts the archive's entries into `staging`, each once and in any order, checking as it
 // goes that no entry yields more than it declares and that each one's CRC holds.
 class Extraction {
@@ -57,12 +80,11 @@ public:
         : archive_(archive), reader_(archive), staging_(staging), progress_(progress),
           total_(total), done_(reader_.count(), false) {}
 
-    // The entry of `fileName`, whatever its letter case; the archive was inspected, so it is
-    // there.
-    std::uint64_t indexOf(const QString& fileName) const {
+    // The entry of the table's file, by the one rule that inspectArchive applied.
+    std::uint64_t indexOf(const store::TableDef& t) const {
         for (std::uint64_t i = 0; i < reader_.count(); ++i)
-            if (reader_.entry(i).name.compare(fileName, Qt::CaseInsensitive) == 0) return i;
-        throw refused(archive_, QStringLiteral("le falta la tabla %1.").arg(fileName));
+            if (store::tableOfFileName(reader_.entry(i).name) == &t) return i;
+        throw refused(archive_, QStringLiteral("le falta la tabla %1.").arg(t.fileName()));
     }
     ZipEntry entry(std::uint64_t i) const { return reader_.entry(i); }
 
@@ -114,7 +136,7 @@ void extractAndVerify(const QString& archive, const QString& staging, const Prog
     std::vector<store::OutsideFile> tables;
     std::map<QString, std::uint64_t> entryOf;
     for (const store::TableDef& t : store::catalog()) {
-        const std::uint64_t i = extraction.indexOf(t.fileName());
+        const std::uint64_t i = extraction.indexOf(t);
         const ZipEntry e = extraction.entry(i);
         tables.push_back({QDir(staging).filePath(e.name), &t, static_cast<qint64>(e.size)});
         entryOf[tables.back().path] = i;
@@ -183,28 +205,32 @@ RestorePlan stage(const QString& archivePath, const Staging& staging, const Prog
 } // namespace
 
 RestorePlan inspectArchive(const QString& archivePath) {
-    if (!QFileInfo(archivePath).isFile())
+    const QString unusable = store::notRegularReason(archivePath);
+    if (unusable == QLatin1String("no existe"))
         throw ArchiveError(QStringLiteral("No existe el archivo %1.").arg(native(archivePath)));
+    if (!unusable.isEmpty()) throw refused(archivePath, unusable + QLatin1Char('.'));
     const ZipReader reader(archivePath);
     if (reader.count() == 0) throw refused(archivePath, QStringLiteral("está vacía."));
     if (reader.count() > kMaxEntries)
         throw refused(archivePath, QStringLiteral("contiene demasiados archivos."));
     RestorePlan plan;
-    QSet<QString> lower;
+    QSet<const store::TableDef*> found;
     for (std::uint64_t i = 0; i < reader.count(); ++i) {
         const ZipEntry e = reader.entry(i);
         checkName(archivePath, e);
-        if (lower.contains(e.name.toLower()))
+        const store::TableDef* table = store::tableOfFileName(e.name);
+        if (found.contains(table))
             throw refused(archivePath,
                           QStringLiteral("contiene dos veces el archivo %1.").arg(e.name));
-        lower.insert(e.name.toLower());
+        if (!table) throw refused(archivePath, notATable(e.name));
+        found.insert(table);
         plan.bytes += e.size;
         if (e.size > kMaxRestoreBytes || plan.bytes > kMaxRestoreBytes)
             throw refused(archivePath, QStringLiteral("sus archivos suman más de 4 GiB."));
         plan.files << e.name;
     }
     for (const store::TableDef& t : store::catalog())
-        if (!lower.contains(t.fileName().toLower()))
+        if (!found.contains(&t))
             throw refused(archivePath, QStringLiteral("le falta la tabla %1.").arg(t.fileName()));
     return plan;
 }
@@ -219,7 +245,15 @@ RestorePlan restoreDatabase(const QString& archivePath, const QString& databaseD
                             const QDateTime& now, const Progress& progress) {
     store::recoverInterruptedSwap(databaseDir);
     const Staging staging(databaseDir);
-    const QStringList current = databaseFileSet(databaseDir);
+    // Only the tables are replaced, with any journal left beside one: the next open would play
+    // it back onto the restored file. Every other file of the folder stays.
+    QStringList current = databaseFileSet(databaseDir);
+    const QStringList tables = current;
+    for (const QString& f :
+         QDir(databaseDir).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name))
+        for (const QString& t : tables)
+            if (isEngineJournal(f) && f.startsWith(t + QLatin1Char('-'), Qt::CaseInsensitive))
+                current << f;
     // The current set is saved while the child checks the archive's files; the copy is
     // removed again if they are refused, since then nothing was restored.
     PreviousSetCopy previous(databaseDir, now);

@@ -20,15 +20,16 @@ struct RestorePlan {
 inline constexpr std::uint64_t kMaxRestoreBytes = 4ull << 30;
 inline constexpr std::uint64_t kMaxEntries = 1000;
 
-// Opens the archive and checks its directory without extracting anything: plain file names
-// (no folder, "..", absolute path, link or hidden name), no two names equal but for letter
-// case, sizes within limits and all eighteen table files present. Throws ArchiveError naming
-// the first fault.
+// Opens the archive and checks its directory without extracting anything: exactly the
+// eighteen table files, each once, named by store::tableOfFileName (a journal, a name with a
+// folder, "..", a link, a letter beyond ASCII or any other file refuses the archive), and
+// sizes within limits. Throws ArchiveError naming the first fault.
 RestorePlan inspectArchive(const QString& archivePath);
 
 // The whole restore: inspect, extract into a staging folder beside the database directory,
-// verify every table file there (in a child process), save the current file set into
-// "Respaldo" as KORVANDB-previo-...zip, then swap the files in by rename under a journal so
+// verify every table file there (in a child process), save the current tables into
+// "Respaldo" as KORVANDB-previo-...zip, then swap the very files checked in for the tables
+// (every other file of the folder stays) by rename under a journal so
 // that a kill at any moment is finished or undone when the database is next opened. Nothing in
 // the database directory changes until every check passed. Returns the plan restored.
 RestorePlan restoreDatabase(const QString& archivePath, const QString& databaseDir,

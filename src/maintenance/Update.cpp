@@ -9,6 +9,7 @@
 #include "store/EngineError.h"
 #include "store/FileSwap.h"
 #include "store/OutsideFile.h"
+#include "store/OwnFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -103,6 +104,11 @@ private:
                 status_ = UpdateStatus::FilesMissing;
                 return;
             }
+            // A fifo would block the copy for ever and a device never end it.
+            if (const QString why = store::notRegularReason(path); !why.isEmpty()) {
+                refuseFile(QFileInfo(path).fileName(), why + QLatin1Char('.'));
+                return;
+            }
             files[&def] = path;
         }
         // An update file is read once, into the staging folder under the name its table has
@@ -134,17 +140,21 @@ private:
             for (const auto& [def, path] : staged)
                 if (e.message().contains(QDir::toNativeSeparators(path)))
                     source = QFileInfo(files.at(def)).fileName();
-            dialogs_.message(QStringLiteral("  Error"),
-                             QStringLiteral("El archivo %1 de la actualización no se puede "
-                                            "usar:\r%2\r\rNo se reemplazó ninguna tabla.")
-                                 .arg(source, why),
-                             Buttons::Ok);
-            status_ = UpdateStatus::FilesMissing;
-            refused_ = true;
+            refuseFile(source, why);
             return;
         }
         for (const auto& [def, path] : staged)
             names_ << QFileInfo(path).fileName();
+    }
+
+    void refuseFile(const QString& name, const QString& why) {
+        dialogs_.message(QStringLiteral("  Error"),
+                         QStringLiteral("El archivo %1 de la actualización no se puede "
+                                        "usar:\r%2\r\rNo se reemplazó ninguna tabla.")
+                             .arg(name, why),
+                         Buttons::Ok);
+        status_ = UpdateStatus::FilesMissing;
+        refused_ = true;
     }
 
     void swap() {

@@ -1,6 +1,8 @@
 #include "maintenance/Zip.h"
 
 #include "maintenance/ArchiveError.h"
+#include "store/EngineError.h"
+#include "store/OwnFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -186,9 +188,12 @@ void ZipWriter::close(const std::function<void(double)>& progress) {
 }
 
 std::uint32_t fileCrc32(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw ArchiveError(QStringLiteral("No se puede leer %1.").arg(native(path)));
+    QFile f;
+    try {
+        store::openRegularFile(f, path);
+    } catch (const store::EngineError& e) {
+        throw ArchiveError(QStringLiteral("No se puede leer %1").arg(e.message()));
+    }
     uLong crc = crc32(0L, Z_NULL, 0);
     std::array<char, kChunk> buffer{};
     for (;;) {

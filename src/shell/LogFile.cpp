@@ -1,4 +1,5 @@
 #include "shell/LogFile.h"
+#include "store/OwnFiles.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -42,6 +43,7 @@ QString installLogFile() {
     if (base.isEmpty()) base = QDir::home().filePath(QStringLiteral(".local/state"));
     const QString dir = QDir(base).filePath(QStringLiteral("tramvel"));
     if (!QDir().mkpath(dir)) return {};
+    store::closeFolderToOthers(dir);
     logPath() = QDir(dir).filePath(QStringLiteral("tramvel.log"));
     qInstallMessageHandler(writeToLog);
     return logPath();

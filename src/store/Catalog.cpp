@@ -510,6 +510,21 @@ const std::vector<TableDef>& catalog() {
     return all;
 }
 
+const TableDef* tableOfFileName(const QString& fileName) {
+    const auto lower = [](QChar c) {
+        return c >= QLatin1Char('A') && c <= QLatin1Char('Z') ? QChar(c.unicode() + 32) : c;
+    };
+    for (const TableDef& t : catalog()) {
+        const QString own = t.fileName();
+        if (own.size() != fileName.size()) continue;
+        bool same = true;
+        for (qsizetype i = 0; same && i < own.size(); ++i)
+            same = fileName[i].unicode() < 0x80 && lower(own[i]) == lower(fileName[i]);
+        if (same) return &t;
+    }
+    return nullptr;
+}
+
 const TableDef* findTableDef(const QString& n) {
     QString key = n;
     if (key.endsWith(QStringLiteral(".DB"), Qt::CaseInsensitive)) key.chop(3);

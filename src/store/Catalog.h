@@ -97,6 +97,10 @@ struct TableDef {
 const std::vector<TableDef>& catalog();
 const TableDef& tableDef(const QString& nameOrComponent); // any letter case; throws if unknown
 const TableDef* findTableDef(const QString& nameOrComponent);
+// The table whose file `fileName` is, its letters compared without regard to case and only
+// the ASCII ones: a name with any other character (one that a wider case folding would make
+// equal to a table's) names no table.
+const TableDef* tableOfFileName(const QString& fileName);
 // The table file whose main database carries each group's connection.
 QString mainTableOf(Group g);
 

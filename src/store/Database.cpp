@@ -1,5 +1,6 @@
 #include "store/Database.h"
 #include "store/IndexCheck.h"
+#include "store/OwnFiles.h"
 
 #include "store/EngineError.h"
 #include "store/FileSwap.h"
@@ -124,6 +125,8 @@ Connection& Database::connection(Group g) {
 
 void Database::open() {
     if (isOpen()) return;
+    // A database folder made with the usual mask is closed at its first open.
+    closeFolderToOthers(dir_);
     // A restore or update killed while it swapped files is finished or undone first.
     recoverInterruptedSwap(dir_);
     const TableFiles files(dir_);
@@ -230,7 +233,8 @@ void Database::recoverFile(const QString& path) noexcept {
 }
 
 void Database::verifyFile(const QString& path, const TableDef& def, bool fullIntegrity) {
-    if (!QFileInfo(path).isFile()) throw EngineError(fileError(path, QStringLiteral("no existe.")));
+    if (const QString why = notRegularReason(path); !why.isEmpty())
+        throw EngineError(fileError(path, why + QLatin1Char('.')));
     try {
         Connection conn(path, Connection::Mode::ReadOnly);
         checkSchema(conn, QStringLiteral("main"), def, path);

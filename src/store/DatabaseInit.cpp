@@ -4,6 +4,7 @@
 #include "store/CsvTable.h"
 #include "store/Database.h"
 #include "store/EngineError.h"
+#include "store/OwnFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,13 +40,13 @@ void requireUsableTarget(const QString& target) {
 class StagingFolder {
 public:
     explicit StagingFolder(QString path) : path_(std::move(path)) {
-        QDir(path_).removeRecursively(); // left by a run that was killed
-        if (!QDir().mkpath(path_))
+        // Left by a run that was killed, or planted: a link of that name goes, not its target.
+        if (!removeOwnFolder(path_) || !makeOwnFolder(path_))
             throw EngineError(
                 QStringLiteral("No se puede escribir en %1.").arg(native(QFileInfo(path_).path())));
     }
     ~StagingFolder() {
-        if (!kept_) QDir(path_).removeRecursively();
+        if (!kept_) removeOwnFolder(path_);
     }
     StagingFolder(const StagingFolder&) = delete;
     StagingFolder& operator=(const StagingFolder&) = delete;

@@ -2,6 +2,7 @@
 #include "store/FileSync.h"
 
 #include "store/EngineError.h"
+#include "store/OwnFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -92,8 +93,8 @@ void undo(const QString& dir, const Journal& j) {
 
 void cleanUp(const QString& dir, const Journal& j) {
     const QDir d(dir);
-    QDir(d.filePath(QLatin1String(kOldFolder))).removeRecursively();
-    if (!j.staging.isEmpty()) QDir(d.filePath(j.staging)).removeRecursively();
+    removeOwnFolder(d.filePath(QLatin1String(kOldFolder)));
+    if (!j.staging.isEmpty()) removeOwnFolder(d.filePath(j.staging));
     QFile::remove(Journal::path(dir));
     // A removal the disk did not take leaves a journal that the next open finishes again.
     trySyncDirectory(dir);
@@ -120,8 +121,7 @@ void FileSwap::run(const QStringList& oldFiles, const QStringList& newFiles) {
     j.oldFiles = oldFiles;
     j.newFiles = newFiles;
     const QString old = d.filePath(QLatin1String(kOldFolder));
-    QDir(old).removeRecursively();
-    if (!QDir().mkpath(old))
+    if (!removeOwnFolder(old) || !makeOwnFolder(old))
         throw EngineError(
             QStringLiteral("No se puede escribir en %1.").arg(QDir::toNativeSeparators(dir_)));
     j.write(dir_);

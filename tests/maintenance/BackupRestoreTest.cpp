@@ -102,12 +102,22 @@ TEST(BackupRestore, ARestoreGivesBackTheSameBytesAndSavesWhatItReplaced) {
     EXPECT_EQ(QFileInfo(zip).fileName(), "KORVANDB-09-12-2026.zip");
 
     loadRows(db, 3);
-    QFile stray(QDir(db.dir()).filePath("ajeno.txt"));
-    stray.open(QIODevice::WriteOnly);
-    stray.close();
+    // The office's own files stay; a journal beside a table would be played back onto the
+    // restored one.
+    const auto write = [&](const char* name, const QByteArray& bytes) {
+        QFile f(QDir(db.dir()).filePath(name));
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+    };
+    write("ajeno.txt", "notas del empleado");
+    write("TMeses.DB-journal", QByteArray(512, '\x07'));
     const Contents changed = contents(db.dir());
     maintenance::restoreDatabase(zip, db.dir(), QDateTime(QDate(2026, 12, 10), QTime(8, 30, 5)));
-    EXPECT_EQ(contents(db.dir()), before); // exactly the archive's files
+    EXPECT_EQ(contents(db.dir()), before); // exactly the archive's tables
+    QFile kept(QDir(db.dir()).filePath("ajeno.txt"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "notas del empleado");
+    EXPECT_FALSE(QFileInfo::exists(QDir(db.dir()).filePath("TMeses.DB-journal")));
     const QString saved = QDir(db.dir()).filePath("Respaldo/KORVANDB-previo-10-12-2026-083005.zip");
     ASSERT_TRUE(QFileInfo::exists(saved));
     EXPECT_EQ(maintenance::ZipReader(saved).count(), changed.size());
@@ -188,6 +198,10 @@ TEST(BackupRestore, HostileOrDamagedArchivesAreRefusedWithNothingChanged) {
         {"an absolute name", extra("/tmp/fuera.txt")},
         {"a name with a folder", extra("sub/TMeses.DB")},
         {"a duplicate name in other case", extra("tmeses.db")},
+        {"a journal beside a table", extra("TOperaciones.DB-journal")},
+        {"a write-ahead log", extra("TOperaciones.DB-wal")},
+        {"a name that folds to a table's", extra("TOperacione\u017f.DB")},
+        {"a file that is not a table", extra("LEAME.txt")},
         {"a missing table",
          spoiling([](const QString& d) { QFile::remove(QDir(d).filePath("TAgentes.DB")); })},
         {"a table with another key", spoiling([](const QString& d) {
@@ -242,6 +256,10 @@ TEST(BackupRestore, HostileOrDamagedArchivesAreRefusedWithNothingChanged) {
         {"an absolute name", "/tmp/fuera.txt"},
         {"a name with a folder", "sub/TMeses.DB"},
         {"a duplicate name in other case", "dos veces el archivo tmeses.db"},
+        {"a journal beside a table", "\"TOperaciones.DB-journal\", un diario de transacciones"},
+        {"a write-ahead log", "\"TOperaciones.DB-wal\", un diario de transacciones"},
+        {"a name that folds to a table's", "\"TOperacione\u017f.DB\", un nombre con letras"},
+        {"a file that is not a table", "\"LEAME.txt\", que no es una tabla"},
         {"a missing table", "le falta la tabla TAgentes.DB"},
         {"a table with another key", "TMeses.DB: no es una tabla"},
         {"a table with damaged pages", "TMeses.DB: está dañado"},

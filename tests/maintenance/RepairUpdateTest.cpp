@@ -362,8 +362,9 @@ TEST(Update, AFailedCopyPutsBackEveryTableTheKindReplaced) {
     UpdateBench b;
     const auto before = contents(b.db.dir());
     b.provideShipped("TAvaluos_automotores");
-    // The second group's file cannot be read: a folder under its name.
-    QDir(b.db.dir()).mkpath("actualizaciones/TImpuesto_x_tabla.DB");
+    // The second group's file is a regular file whose first read fails (the process's memory
+    // at address 0): the copy fails part way.
+    ASSERT_TRUE(QFile::link("/proc/self/mem", b.updatePath("TImpuesto_x_tabla.DB")));
     b.dialogs.expect("Atención", "Posible Disco Defectuso, intente nuevamente o cambie en disco");
     b.dialogs.expect("Atención", kNotCompleted);
     EXPECT_EQ(b.run("Ava"), UpdateStatus::CopyFailed);

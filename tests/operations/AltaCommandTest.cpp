@@ -125,6 +125,16 @@ TEST_F(Alta, RefusalsCommitNothing) {
     const QStringList noType = {"--hoy",        "15/06/2026", "--fecha",   "10/06/2026",
                                 "--actividad",  "0000050",    "--importe", "10000",
                                 "--porcentaje", "100",        "--parte",   "C:20123456786"};
+    // The contract with one option set to `value`, and its party.
+    const auto with = [](const char* option, const char* value) {
+        QStringList args = kContract;
+        const qsizetype at = args.indexOf(QString::fromUtf8(option));
+        if (at >= 0)
+            args[at + 1] = QString::fromUtf8(value);
+        else
+            args << QString::fromUtf8(option) << QString::fromUtf8(value);
+        return args + QStringList{"--parte", "C:20123456786"};
+    };
     const Case cases[] = {
         {"unknown party", kContract + QStringList{"--parte", "C:20999999999"},
          "no está en el Padrón de Retenidos"},
@@ -139,6 +149,14 @@ TEST_F(Alta, RefusalsCommitNothing) {
          "La Fecha Ingresada no puede ser mayor a la Fecha de Hoy, Revise."},
         {"receipt number of nine digits", kContract + QStringList{"--recibo", "123456789"},
          "Debe Tener al menos 10 dígitos"},
+        {"an amount the field cannot show", with("--importe", "1e20"),
+         "El valor 1e20 no cabe en el campo Base_imponible"},
+        {"the largest double as amount", with("--importe", "1e308"), "Base_imponible"},
+        {"a negative amount", with("--importe", "-1"), "El valor -1 no cabe en el campo"},
+        {"a negative minimum", with("--minimo", "-1"), "no cabe en el campo Minimo"},
+        {"a negative weight", with("--peso", "-1"), "no cabe en el campo Peso"},
+        {"a percentage beyond its field", with("--porcentaje", "1000"),
+         "no cabe en el campo Porcentaje_transferencia"},
         {"plate letters where digits go",
          kContract + QStringList{"--patente", "ABC:XYZ", "--parte", "C:20123456786"},
          "Sólo debe Ingresar Números para este dato."},
