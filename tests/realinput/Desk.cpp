@@ -140,27 +140,8 @@ void Desk::keys(const QString& chords) {
 }
 
 void Desk::type(const QString& text) {
-    // xdotool types a letter missing from the keyboard map (Á, Ñ) by mapping it to a spare key
-    // for the moment; the program must have read the new map before the next such letter
-    // comes, so those go one at a time.
-    QString run;
-    const auto flush = [&] {
-        if (run.isEmpty()) return;
-        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"),
-                 QStringLiteral("--"), run});
-        run.clear();
-    };
-    for (const QChar c : text) {
-        if (c.unicode() < 0x80) {
-            run += c;
-            continue;
-        }
-        flush();
-        run = c;
-        flush();
-        std::this_thread::sleep_for(150ms);
-    }
-    flush();
+    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"),
+             QStringLiteral("--"), text});
     settle();
 }
 

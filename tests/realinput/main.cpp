@@ -1,4 +1,5 @@
 #include "app/ui/Program.h"
+#include "store/OwnFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,8 @@
 int main(int argc, char* argv[]) {
     ::testing::InitGoogleTest(&argc, argv);
     if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
+    // As the program's own main does.
+    store::keepNewFilesPrivate();
     // The log file of this run stays out of the user's folders.
     const QTemporaryDir state;
     qputenv("XDG_STATE_HOME", QFile::encodeName(state.path()));

@@ -2,7 +2,7 @@
 # Runs a program on a display of its own: Xvfb at 1024x768 (the office monitor) with the openbox
 # window manager, so windows are placed, framed and activated as on a desktop.
 set -euo pipefail
-for tool in Xvfb openbox xdotool xmessage xwininfo xprop; do
+for tool in Xvfb openbox xdotool xmessage xwininfo xprop xmodmap; do
     command -v "$tool" >/dev/null || { echo "Falta $tool (make deps lo instala)." >&2; exit 1; }
 done
 work="$(mktemp -d)"
@@ -30,5 +30,12 @@ for _ in $(seq 100); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
     sleep 0.1
 done
+# The letters of Spanish names get keys of their own (spare keycodes of the US map). Otherwise
+# xdotool maps each to a spare key just for its keystroke and maps it back at once, and a
+# program that reads the key after that finds no letter there.
+xmodmap -e "keycode 200 = aacute Aacute" -e "keycode 201 = eacute Eacute" \
+    -e "keycode 202 = iacute Iacute" -e "keycode 203 = oacute Oacute" \
+    -e "keycode 204 = uacute Uacute" -e "keycode 205 = ntilde Ntilde" \
+    -e "keycode 206 = udiaeresis Udiaeresis" -e "keycode 207 = masculine ordfeminine"
 export QT_QPA_PLATFORM=xcb
 "$@"
