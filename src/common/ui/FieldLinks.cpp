@@ -161,14 +161,10 @@ QString FieldLinks::fieldText(const Link& link) const {
     return !link.combo && link.edit->hasFocus() ? editText(field) : field.displayText();
 }
 
-QString FieldLinks::conversionProblem(const Link& link, const QString& text) const {
-    QString caption = link.field;
+QString FieldLinks::captionOf(const Link& link) const {
     for (const QLabel* label : link.control->window()->findChildren<QLabel*>())
-        if (label->buddy() == link.control) {
-            caption = captionOf(label->text());
-            break;
-        }
-    return typedValueProblem(table_.field(link.field), caption, text);
+        if (label->buddy() == link.control) return common::captionOf(label->text());
+    return link.field;
 }
 
 void FieldLinks::show(Link& link) {
@@ -211,10 +207,7 @@ bool FieldLinks::commit(Link& link) {
     const QString text = link.combo ? link.combo->currentText() : link.edit->text();
     bool ok = false;
     common::runReported(dialogs_, [&] {
-        if (const QString problem = conversionProblem(link, text); !problem.isEmpty()) {
-            dialogs_.message(QStringLiteral("Atención"), problem, ports::Dialogs::Buttons::Ok);
-            return;
-        }
+        if (refuseTypedValue(dialogs_, table_.field(link.field), captionOf(link), text)) return;
         if (startEditing()) {
             store::Field& field = table_.field(link.field);
             field.setText(valueText(field, text));

@@ -85,8 +85,8 @@ private:
         bool pending = false;
     };
     QString fieldText(const Link& link) const;
-    // Empty when `text` converts to the field's kind; else what to tell the clerk.
-    QString conversionProblem(const Link& link, const QString& text) const;
+    // The control's name on screen: its label's text, else the field's name.
+    QString captionOf(const Link& link) const;
     // Typing or choosing in a control; false when the row could not be edited.
     bool typed(const QObject* control);
     void show(Link& link);

@@ -1,5 +1,6 @@
 #include "common/ui/TypedValue.h"
 
+#include "ports/Dialogs.h"
 #include "store/Field.h"
 #include "store/Formats.h"
 
@@ -84,6 +85,14 @@ QString typedValueProblem(const store::Field& field, const QString& caption, con
     default:
         return quoted + QStringLiteral("no es un número entero; escriba sólo cifras.");
     }
+}
+
+bool refuseTypedValue(ports::Dialogs& dialogs, const store::Field& field, const QString& caption,
+                      const QString& text) {
+    const QString problem = typedValueProblem(field, caption, text);
+    if (problem.isEmpty()) return false;
+    dialogs.message(QStringLiteral("Atención"), problem, ports::Dialogs::Buttons::Ok);
+    return true;
 }
 
 QString captionOf(const QString& labelText) {

@@ -2,6 +2,9 @@
 
 #include <QString>
 
+namespace ports {
+class Dialogs;
+}
 namespace store {
 class Field;
 }
@@ -21,6 +24,10 @@ QString valueText(const store::Field& field, const QString& text);
 // «Importe Operación: "1000,50" no es un importe; use el punto como separador decimal
 // (1000.50).»
 QString typedValueProblem(const store::Field& field, const QString& caption, const QString& text);
+
+// Tells the clerk, in a message box, when `text` is not a value of the field; true when told.
+bool refuseTypedValue(ports::Dialogs& dialogs, const store::Field& field, const QString& caption,
+                      const QString& text);
 
 // A label's text as a name: without its accelerator mark and its trailing colon.
 QString captionOf(const QString& labelText);

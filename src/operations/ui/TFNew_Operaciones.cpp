@@ -10,7 +10,6 @@
 #include "operations/ui/LookupSelector.h"
 #include "operations/ui/PartyGrid.h"
 #include "operations/ui/TFPartesOperacion.h"
-#include "ports/Dialogs.h"
 #include "reports/TQRReport_Compro.h"
 #include "store/Catalog.h"
 #include "store/TDModulo.h"
@@ -251,8 +250,8 @@ QGroupBox* TFNew_Operaciones::buildPlate(QWidget* parent) {
     DBEdit8 = edit(GBpatente, "DBEdit8", 3);
     DBEdit15 = edit(GBpatente, "DBEdit15", 3);
     // The halves' mask, typed in capitals.
-    for (QLineEdit* half : {DBEdit8, DBEdit15})
-        common::applyMask(*half, QLatin1Char('>') + maskOf("Col01"));
+    common::applyMask(*DBEdit8, QLatin1Char('>') + maskOf("Col01"));
+    common::applyMask(*DBEdit15, QLatin1Char('>') + maskOf("Col02"));
     links_->addEdit(*DBEdit8, QStringLiteral("Col01"));
     links_->addEdit(*DBEdit15, QStringLiteral("Col02"));
     Lcol01 = label(GBpatente, "", DBEdit8);
@@ -359,13 +358,9 @@ void TFNew_Operaciones::commitDate() {
     store::Table& op = *dm_.TOperaciones_temp;
     const bool ok = common::runReported(dm_.dialogs(), [&] {
         store::Field& f = op.field(QStringLiteral("Fecha_operacion"));
-        if (const QString problem =
-                blank ? QString()
-                      : common::typedValueProblem(f, QStringLiteral("Fecha Operación"), text);
-            !problem.isEmpty()) {
-            dm_.dialogs().message(QStringLiteral("Atención"), problem, ports::Dialogs::Buttons::Ok);
+        if (!blank &&
+            common::refuseTypedValue(dm_.dialogs(), f, QStringLiteral("Fecha Operación"), text))
             throw store::Abort{};
-        }
         if (!op.isEditing()) op.edit();
         if (blank)
             f.setValue(store::Value());
