@@ -5,7 +5,7 @@ PACKAGES := build-essential cmake ninja-build pkg-config git \
 	sqlcipher libssl-dev libzip-dev zlib1g-dev zip unzip python3 \
 	libgtest-dev libgmock-dev googletest libbenchmark-dev \
 	poppler-utils fonts-dejavu-core fonts-dejavu-extra fontconfig xvfb xauth dpkg-dev \
-	qt6-translations-l10n ccache xdotool openbox x11-utils x11-xserver-utils
+	qt6-translations-l10n ccache xdotool openbox x11-utils x11-xserver-utils dbus-daemon
 
 .PHONY: deps build run test test-fast test-sanitize bench deb screenshots clean
 SANITIZE_DIR ?= $(BUILD_DIR)-sanitize

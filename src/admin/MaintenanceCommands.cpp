@@ -35,8 +35,13 @@ int restore(const Arguments& a, QTextStream& out, QTextStream&) {
     try {
         if (!a.flag(QStringLiteral("--confirmar"))) {
             const maintenance::RestorePlan plan = maintenance::checkArchive(archive, dir);
-            out << "La copia se puede recuperar. Reemplazaría los archivos de "
-                << QDir::toNativeSeparators(dir) << " por:\n";
+            const maintenance::ArchiveOwner owner = maintenance::archiveOwner(archive, dir);
+            out << (owner.known ? QStringLiteral("La copia pertenece a: %1 (CUIT %2).\n")
+                                      .arg(owner.name, owner.cuit)
+                                : QStringLiteral("La copia no contiene los datos de ningún "
+                                                 "agente.\n"));
+            out << "La copia se puede recuperar. Reemplazaría las tablas de "
+                << QDir::toNativeSeparators(dir) << " por las suyas (los demás archivos quedan):\n";
             for (const QString& f : plan.files)
                 out << "  " << f << "\n";
             out << "Agregue --confirmar para recuperarla.\n";

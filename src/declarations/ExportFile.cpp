@@ -7,6 +7,7 @@
 #include "store/TDModulo.h"
 #include "store/Windows1252.h"
 
+#include <cmath>
 #include <map>
 
 namespace declarations {
@@ -46,6 +47,18 @@ QString checkedText(const QString& text, const Origin& origin, const QString& co
                 .arg(column, QString::fromLatin1(origin.table), origin.row(),
                      QString::fromUcs4(&*bad, 1), hex(static_cast<uint>(*bad))));
     return text;
+}
+
+// An amount the file can write: the plain form, or the exponent that only the tiniest values
+// take. A larger one (no screen admits it, but a table may hold it) is named to the user.
+QString checkedFloat(double v, const Origin& origin, const QString& column) {
+    const QString text = record::floatText(v);
+    if (std::isfinite(v) && !text.contains(QLatin1String("e+"))) return text;
+    throw ExportError(
+        QStringLiteral("No se puede generar la declaración: el campo %1 de la tabla %2 (%3) "
+                       "vale %4, un importe que el archivo de la declaración no admite.\r"
+                       "Corrija el dato y vuelva a generarla.")
+            .arg(column, QString::fromLatin1(origin.table), origin.row(), text));
 }
 
 QString valueText(const Value& v, FieldKind kind) {
@@ -93,6 +106,8 @@ public:
                 out << checkedText(v.asText(), origin, c.def->name);
             else if (c.receipt)
                 out << (v.isNull() ? QString() : record::receiptText(v.asInt()));
+            else if (c.def->kind == FieldKind::Float && !v.isNull())
+                out << checkedFloat(v.asFloat(), origin, c.def->name);
             else
                 out << valueText(v, c.def->kind);
         }
@@ -153,11 +168,16 @@ DeclarationFile buildDeclarationFile(store::TDModulo& dm, const DeclarationKey& 
 
     DeclarationFile file;
     const Origin agentOrigin{"TAgentes", "Agente_id", Value(key.agenteId)};
+    const Origin declOrigin{"TDecl_juradas", "Anio", Value(key.anio)};
+    const auto total = [&](const char* column) {
+        const double v = decl.value(QLatin1String(column)).asFloat();
+        checkedFloat(v, declOrigin, QLatin1String(column));
+        return v;
+    };
     file.passCode = passCode({checkedText(agent.value(QStringLiteral("Cuit")).asText(), agentOrigin,
                                           QStringLiteral("Cuit")),
-                              key.anio, key.anticipo,
-                              decl.value(QStringLiteral("Total_sujeto_retencion")).asFloat(),
-                              decl.value(QStringLiteral("Total_retenido")).asFloat()});
+                              key.anio, key.anticipo, total("Total_sujeto_retencion"),
+                              total("Total_retenido")});
     file.checkCode = checkCode(file.passCode);
 
     auto add = [&file](const QString& text, const QString& status = {}) {
@@ -166,7 +186,6 @@ DeclarationFile buildDeclarationFile(store::TDModulo& dm, const DeclarationKey& 
     add(QString::fromLatin1(kHeader));
     add(file.checkCode);
 
-    const Origin declOrigin{"TDecl_juradas", "Anio", Value(key.anio)};
     add(record::line(
         QStringList{QStringLiteral("100")} +
         RecordColumns(decl, declDef,

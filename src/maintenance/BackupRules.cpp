@@ -69,6 +69,17 @@ RestoreRules::Outcome RestoreRules::restore(const QString& path, const QDateTime
                          Buttons::Ok);
         return Outcome::NoFile;
     }
+    ArchiveOwner owner;
+    try {
+        owner = archiveOwner(path, dm_.databaseDirectory());
+    } catch (const ArchiveError& e) {
+        tellFailure(dialogs_, e.message());
+        return Outcome::Failed;
+    } catch (const store::EngineError& e) {
+        tellFailure(dialogs_, e.message());
+        return Outcome::Failed;
+    }
+    if (!acceptOwner(owner)) return Outcome::Declined;
     if (dialogs_.message(kOneBlank,
                          QStringLiteral("Se Restaurará la Información del Archivo Seleccionado\r"
                                         "Esto causará la Perdida de la Información Actual de la "
@@ -99,6 +110,56 @@ RestoreRules::Outcome RestoreRules::restore(const QString& path, const QDateTime
     }
     dialogs_.message(kOneBlank, QString::fromUtf8(kTransactionDone), Buttons::Ok);
     return Outcome::Restored;
+}
+
+namespace {
+
+QString describeAgent(const ArchiveOwner& agent) {
+    return QStringLiteral("%1 (CUIT %2)").arg(agent.name, agent.cuit);
+}
+
+bool sameAgent(const ArchiveOwner& a, const ArchiveOwner& b) {
+    if (a.known != b.known) return false;
+    const auto digits = [](const QString& cuit) {
+        QString d;
+        for (const QChar c : cuit)
+            if (c.isDigit()) d += c;
+        return d;
+    };
+    if (!digits(a.cuit).isEmpty() || !digits(b.cuit).isEmpty())
+        return digits(a.cuit) == digits(b.cuit);
+    return a.name.compare(b.name, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+ArchiveOwner RestoreRules::currentAgent() const {
+    try {
+        if (!dm_.tablesOpen() || dm_.TAgentes->isEmpty()) return {};
+        return {true, dm_.TAgentes->field(QStringLiteral("Razon_social")).asText().trimmed(),
+                dm_.TAgentes->field(QStringLiteral("Cuit")).asText().trimmed()};
+    } catch (const store::EngineError&) {
+        return {};
+    }
+}
+
+// Whose data the archive holds is told before the usual questions; a copy of another agent
+// (another office's backup, or one without an agent over a database with one) is asked for
+// once more.
+bool RestoreRules::acceptOwner(const ArchiveOwner& owner) {
+    const QString whose = owner.known
+                              ? QStringLiteral("La copia pertenece a: ") + describeAgent(owner)
+                              : QStringLiteral("La copia no contiene los datos de ningún agente.");
+    const ArchiveOwner current = currentAgent();
+    if (!current.known || sameAgent(owner, current)) {
+        dialogs_.message(kOneBlank, whose, Buttons::Ok);
+        return true;
+    }
+    return dialogs_.message(kOneBlank,
+                            whose + QStringLiteral("\rEl agente de la base de datos actual es: ") +
+                                describeAgent(current) +
+                                QStringLiteral("\r\r¿Desea Restaurar la Copia de Otro Agente?"),
+                            Buttons::YesNo) == Answer::Yes;
 }
 
 void RestoreRules::afterClose(shell::MenuView& menu) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "maintenance/Backup.h"
+#include "maintenance/Restore.h"
 
 #include <QDateTime>
 #include <QString>
@@ -48,6 +49,9 @@ public:
     void afterClose(shell::MenuView& menu);
 
 private:
+    ArchiveOwner currentAgent() const;
+    bool acceptOwner(const ArchiveOwner& owner);
+
     store::TDModulo& dm_;
     ports::Dialogs& dialogs_;
 };

@@ -295,12 +295,17 @@ QStringList probeTableFile(const QString& path) {
 // The damage the whole check finds in a file that opened with the key. A sound file is proved
 // sound in one pass over each index; the engine's integrity_check, which looks every row up in
 // each index, lists what is wrong only in a file that is not.
-QStringList integrityProblems(const QString& path, const QString& table) {
+QStringList integrityProblems(const QString& path, const store::TableDef& def) {
+    QString found;
     try {
         Connection conn(path, Connection::Mode::ReadOnly);
-        if (store::tableFileProblem(conn, table).isEmpty()) return {};
-    } catch (const EngineError&) {
+        const store::TableFileProblem problem = store::tableFileProblem(conn, def);
+        if (problem.sound()) return {};
+        if (problem.kind == store::TableFileProblem::Kind::Values) return {problem.detail};
+        found = problem.detail;
+    } catch (const EngineError& e) {
         // The listing below says what could not be read.
+        found = e.message();
     }
     QStringList problems;
     try {
@@ -315,6 +320,7 @@ QStringList integrityProblems(const QString& path, const QString& table) {
     } catch (const EngineError& e) {
         problems << QStringLiteral("páginas ilegibles (%1)").arg(e.message());
     }
+    if (problems.isEmpty()) problems << found;
     return problems;
 }
 
@@ -323,7 +329,16 @@ QStringList integrityProblems(const QString& path, const QString& table) {
 QStringList verifyTableFile(const QString& path, const store::TableDef& def) {
     store::Database::recoverFile(path);
     const QStringList early = probeTableFile(path);
-    return early.isEmpty() ? integrityProblems(path, def.name) : early;
+    if (!early.isEmpty()) return early;
+    // A file the program could not open (another schema, encoding or journal, an empty file)
+    // is not sound however whole its pages are.
+    try {
+        store::Database::verifyFile(path, def, false);
+    } catch (const EngineError& e) {
+        if (e.code() == EngineError::Busy) throw;
+        return {e.message()};
+    }
+    return integrityProblems(path, def);
 }
 
 QString TableRepair::summary() const {
@@ -369,7 +384,7 @@ TableRepair repairTable(const QString& databaseDir, const QString& table) {
     // The whole check of the old file runs beside the copy of its rows: both only read it,
     // and the copy is kept only if the check finds the file sound.
     std::future<QStringList> check =
-        early.isEmpty() ? std::async(std::launch::async, integrityProblems, path, def.name)
+        early.isEmpty() ? std::async(std::launch::async, integrityProblems, path, std::cref(def))
                         : std::async(std::launch::deferred, [early] { return early; });
     const auto finishCheck = [&] {
         if (!check.valid()) return;

@@ -6,6 +6,7 @@
 #include "maintenance/FileCopy.h"
 #include "maintenance/Zip.h"
 #include "store/Catalog.h"
+#include "store/Connection.h"
 #include "store/Database.h"
 #include "store/EngineError.h"
 #include "store/FileSwap.h"
@@ -233,6 +234,28 @@ RestorePlan inspectArchive(const QString& archivePath) {
         if (!found.contains(&t))
             throw refused(archivePath, QStringLiteral("le falta la tabla %1.").arg(t.fileName()));
     return plan;
+}
+
+ArchiveOwner archiveOwner(const QString& archivePath, const QString& databaseDir) {
+    inspectArchive(archivePath);
+    const Staging staging(databaseDir);
+    Extraction extraction(archivePath, staging.path(), {}, 0);
+    const store::TableDef& def = store::tableDef(QStringLiteral("TAgentes"));
+    const std::uint64_t i = extraction.indexOf(def);
+    extraction.extract(i);
+    const QString file = QDir(staging.path()).filePath(extraction.entry(i).name);
+    try {
+        store::verifyOutsideFile(file, def);
+        store::Connection conn(file, store::Connection::Mode::ReadOnly);
+        store::Statement first(conn, QStringLiteral("SELECT Razon_social, Cuit FROM main.TAgentes "
+                                                    "ORDER BY Agente_id LIMIT 1"));
+        if (!first.step()) return {};
+        return {true, first.column(0).asText().trimmed(), first.column(1).asText().trimmed()};
+    } catch (const store::EngineError& e) {
+        QString why = e.message();
+        why.replace(native(staging.path()) + QDir::separator(), QString());
+        throw refused(archivePath, why);
+    }
 }
 
 RestorePlan checkArchive(const QString& archivePath, const QString& databaseDir,

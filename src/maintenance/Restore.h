@@ -35,6 +35,15 @@ RestorePlan inspectArchive(const QString& archivePath);
 RestorePlan restoreDatabase(const QString& archivePath, const QString& databaseDir,
                             const QDateTime& now, const Progress& progress = {});
 
+// Whose data an archive holds: the first agent of its agents' table, read from that file
+// alone once it passed the check of outside files. `known` is false for an archive without
+// an agent.
+struct ArchiveOwner {
+    bool known = false;
+    QString name, cuit;
+};
+ArchiveOwner archiveOwner(const QString& archivePath, const QString& databaseDir);
+
 // Extracts and verifies the archive into a staging folder and removes it again: everything
 // restoreDatabase checks, without touching the database directory.
 RestorePlan checkArchive(const QString& archivePath, const QString& databaseDir,

@@ -2,9 +2,18 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QString>
 #include <QTime>
 
+#include <functional>
+
 namespace ports {
+
+// How a request to move the machine's clock ended.
+struct ClockChange {
+    bool done = false;
+    QString why; // when not done: why, in a few Spanish words ("no autorizado")
+};
 
 // Today's date as the rules see it; tests fix it. The date check also reads the time of day and
 // moves the machine's clock through it.
@@ -20,6 +29,15 @@ public:
         Q_UNUSED(moment);
         return false;
     }
+    // The same without holding the caller: `finished` is called once with the outcome, on the
+    // caller's thread, later (a machine that asks for a password) or before this returns.
+    // cancelRequest() stops waiting for an answer; the request then finishes as cancelled.
+    using ChangeFinished = std::function<void(const ClockChange&)>;
+    virtual void requestNow(const QDateTime& moment, const ChangeFinished& finished) {
+        const bool done = setNow(moment);
+        finished({done, done ? QString() : QStringLiteral("la máquina no lo permite")});
+    }
+    virtual void cancelRequest() {}
 };
 
 // The machine's date.

@@ -15,4 +15,19 @@ bool DateCheck::confirm(ports::Clock& clock, QDate chosen) {
     return clock.setNow(QDateTime(chosen, now.time()));
 }
 
+void DateCheck::request(ports::Clock& clock, QDate chosen,
+                        const ports::Clock::ChangeFinished& finished) {
+    const QDateTime now = clock.now();
+    if (chosen == now.date()) {
+        finished({true, {}});
+        return;
+    }
+    clock.requestNow(QDateTime(chosen, now.time()), finished);
+}
+
+QString DateCheck::outcomeText(const ports::ClockChange& change) {
+    if (change.done) return kDoneText;
+    return kFailedText + QStringLiteral("\r\rNo se cambió la fecha: %1.").arg(change.why);
+}
+
 } // namespace shell

@@ -15,8 +15,14 @@ struct DateCheck {
     // Sets the machine's date to `chosen`, keeping the current time of day. The day shown
     // unchanged needs no change and succeeds; otherwise true when the machine accepted it.
     static bool confirm(ports::Clock& clock, QDate chosen);
+    // The same without holding the screen while the machine asks for a password: `finished`
+    // gets the outcome, at once for the day shown unchanged.
+    static void request(ports::Clock& clock, QDate chosen,
+                        const ports::Clock::ChangeFinished& finished);
     // The message that tells the outcome.
     static const QString& outcomeText(bool accepted) { return accepted ? kDoneText : kFailedText; }
+    // The same, saying why the date was not changed.
+    static QString outcomeText(const ports::ClockChange& change);
 };
 
 } // namespace shell

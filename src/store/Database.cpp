@@ -1,4 +1,5 @@
 #include "store/Database.h"
+#include "store/FileProperties.h"
 #include "store/IndexCheck.h"
 #include "store/OwnFiles.h"
 
@@ -238,10 +239,14 @@ void Database::verifyFile(const QString& path, const TableDef& def, bool fullInt
     try {
         Connection conn(path, Connection::Mode::ReadOnly);
         checkSchema(conn, QStringLiteral("main"), def, path);
+        if (const QString why = fileSettingsProblem(conn, path); !why.isEmpty())
+            throw EngineError(fileError(path, why));
         if (fullIntegrity) {
-            const QString problem = tableFileProblem(conn, def.name);
-            if (!problem.isEmpty()) {
-                qCWarning(checkLog).noquote() << path << problem;
+            const TableFileProblem problem = tableFileProblem(conn, def);
+            if (problem.kind == TableFileProblem::Kind::Values)
+                throw EngineError(fileError(path, problem.detail));
+            if (!problem.sound()) {
+                qCWarning(checkLog).noquote() << path << problem.detail;
                 throw EngineError(fileError(path, QStringLiteral("está dañado.")));
             }
         }

@@ -1,6 +1,7 @@
 #include "store/IndexCheck.h"
 
 #include "store/Connection.h"
+#include "store/FileProperties.h"
 
 #include <sqlite3.h>
 
@@ -190,23 +191,34 @@ QString integrityCheck(Connection& conn) {
 
 } // namespace
 
-QString tableFileProblem(Connection& conn, const QString& table) {
+TableFileProblem tableFileProblem(Connection& conn, const TableDef& def) {
+    using Kind = TableFileProblem::Kind;
+    const QString& table = def.name;
     conn.enlargeCacheForCheck();
     const QString quick = single(conn, QStringLiteral("PRAGMA main.quick_check(1)"));
-    if (quick != QLatin1String("ok")) return quick;
+    if (quick != QLatin1String("ok")) return {Kind::Damaged, quick};
     std::vector<IndexShape> indexes;
-    if (!coveredIndexes(conn, table, indexes)) return integrityCheck(conn);
-    if (indexes.empty()) return {};
+    const auto values = [&]() -> TableFileProblem {
+        const QString problem = rowValuesProblem(conn, def);
+        if (problem.isEmpty()) return {};
+        return {Kind::Values, problem};
+    };
+    const auto wholeCheck = [&]() -> TableFileProblem {
+        const QString problem = integrityCheck(conn);
+        return problem.isEmpty() ? values() : TableFileProblem{Kind::Damaged, problem};
+    };
+    if (!coveredIndexes(conn, table, indexes)) return wholeCheck();
     static int uniqueTag;
     for (const auto& [name, tag] : {std::pair<const char*, void*>{kFingerprint, nullptr},
                                     std::pair<const char*, void*>{kUniqueFingerprint, &uniqueTag}})
         if (sqlite3_create_function_v2(
                 conn.handle(), name, -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY,
                 tag, nullptr, fingerprintStep, fingerprintFinal, nullptr) != SQLITE_OK)
-            return integrityCheck(conn);
+            return wholeCheck();
 
-    // One pass over the table gives every index's expected fingerprint.
-    QStringList expected;
+    // One pass over the table gives every index's expected fingerprint and counts the rows
+    // whose values their columns cannot hold.
+    QStringList expected{QStringLiteral("count(*) FILTER (WHERE %1)").arg(badRowCondition(def))};
     for (const IndexShape& index : indexes)
         expected << QStringLiteral("%1(%2, rowid)")
                         .arg(QLatin1String(kFingerprint), index.columns.join(QStringLiteral(", ")));
@@ -214,8 +226,9 @@ QString tableFileProblem(Connection& conn, const QString& table) {
     {
         Statement rows(conn, QStringLiteral("SELECT %1 FROM main.%2 NOT INDEXED")
                                  .arg(expected.join(QStringLiteral(", ")), quoteIdentifier(table)));
-        if (!rows.step()) return QStringLiteral("la tabla no se pudo leer");
-        for (int i = 0; i < rows.columnCount(); ++i)
+        if (!rows.step()) return {Kind::Damaged, QStringLiteral("la tabla no se pudo leer")};
+        if (rows.columnInt(0) != 0) return values();
+        for (int i = 1; i < rows.columnCount(); ++i)
             fromRows << rows.column(i).asText();
     }
 
@@ -227,13 +240,15 @@ QString tableFileProblem(Connection& conn, const QString& table) {
                 .arg(QLatin1String(index.unique ? kUniqueFingerprint : kFingerprint),
                      index.columns.join(QStringLiteral(", ")), quoteIdentifier(table),
                      quoteIdentifier(index.name));
-        if (!readsIndexAlone(conn, sql, index.name)) return integrityCheck(conn);
+        if (!readsIndexAlone(conn, sql, index.name)) return wholeCheck();
         QString read = single(conn, sql);
         if (read.endsWith(QLatin1Char(kRepeatedKey)))
-            return QStringLiteral("el índice único %1 repite una clave").arg(index.name);
+            return {Kind::Damaged,
+                    QStringLiteral("el índice único %1 repite una clave").arg(index.name)};
         if (read != fromRows[static_cast<qsizetype>(i)])
-            return QStringLiteral("el índice %1 no corresponde a las filas de la tabla")
-                .arg(index.name);
+            return {Kind::Damaged,
+                    QStringLiteral("el índice %1 no corresponde a las filas de la tabla")
+                        .arg(index.name)};
     }
     return {};
 }

@@ -205,6 +205,33 @@ TEST(ExportFile, UnencodableTextStopsBeforeAnyFileNamingTableRowAndCharacter) {
     }
 }
 
+// Amounts no screen admits but a table may hold: the run stops naming the field, whether the
+// amount is a declaration's total (which the pass code also reads) or an operation's.
+TEST(ExportFile, AnAmountTooLargeForTheFileStopsItNamingTableRowAndField) {
+    const struct {
+        const char* update;
+        const char* named;
+    } cases[] = {
+        {"update TDecl_juradas set Total_retenido = 1e20",
+         "el campo Total_retenido de la tabla TDecl_juradas (Anio 2007) vale 1e+20"},
+        {"update TOperaciones set Base_imponible = 1e308 where Numero_comprobante = "
+         "(select min(Numero_comprobante) from TOperaciones)",
+         "el campo Base_imponible de la tabla TOperaciones (Operacion_id"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.update);
+        DeclarationModule m(fixtures::workedExampleRows());
+        store::Query(m.dm->database(), QString::fromLatin1(c.update)).execSql();
+        try {
+            declarations::buildDeclarationFile(*m.dm, kDecember2007);
+            ADD_FAILURE() << "the export went on";
+        } catch (const declarations::ExportError& e) {
+            EXPECT_TRUE(e.message().contains(QString::fromLatin1(c.named)))
+                << e.message().toStdString();
+        }
+    }
+}
+
 class Diskettes : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {

@@ -402,6 +402,24 @@ TEST(Update, AnUpdateFileWithAnotherKeyOrSchemaIsRefusedBeforeAnythingCloses) {
          },
          "disparador t"},
         {"damaged pages", [](const QString& p) { damagePage(p, 3); }, "TACTIVIDADES.DB"},
+        // The engine would refuse to attach it beside the UTF-8 tables: no command could open
+        // the database again.
+        {"text in UTF-16",
+         [](const QString& p) {
+             QFile::remove(p);
+             sqlite3* raw = nullptr;
+             sqlite3_open(p.toUtf8().constData(), &raw);
+             const QByteArray key = "PRAGMA key = \"x'" + store::tableKeyHex() + "'\"";
+             sqlite3_exec(raw, key.constData(), nullptr, nullptr, nullptr);
+             sqlite3_exec(raw, "PRAGMA cipher_compatibility = 3", nullptr, nullptr, nullptr);
+             sqlite3_exec(raw, "PRAGMA encoding = 'UTF-16le'", nullptr, nullptr, nullptr);
+             const auto& def = store::tableDef("TActividades");
+             for (const QString& sql : QStringList{def.createTableSql()} + def.createIndexSql())
+                 EXPECT_EQ(sqlite3_exec(raw, sql.toUtf8().constData(), nullptr, nullptr, nullptr),
+                           SQLITE_OK);
+             sqlite3_close(raw);
+         },
+         "UTF-16"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

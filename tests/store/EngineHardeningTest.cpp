@@ -142,6 +142,103 @@ TEST(EngineHardening, SchemasThatDifferFromTheCatalogueAreRefused) {
     }
 }
 
+// A table file must be what the program makes, in every property the engine does not check
+// by itself: another text encoding, journal or page layout, bytes past its last page, values
+// that break their column's CHECK or kind (a read-only open does not enforce CHECK). Each is
+// refused by the check of outside files and by `verificar`, naming what is wrong.
+TEST(EngineHardening, TableFilesWithPropertiesOurFilesNeverHaveAreRefused) {
+    const QString unchecked = QStringLiteral("PRAGMA ignore_check_constraints = ON");
+    const auto appended = [](qsizetype bytes) {
+        return [bytes](const QString& path) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::Append));
+            f.write(QByteArray(bytes, '\x07'));
+        };
+    };
+    const auto& meses = store::tableDef("TMeses");
+    QStringList utf16{QStringLiteral("PRAGMA encoding = 'UTF-16le'"), meses.createTableSql()};
+    utf16 += meses.createIndexSql();
+    utf16 << QStringLiteral("INSERT INTO TMeses VALUES (1, 'ENERO')");
+    const struct Case {
+        const char* what;
+        const char* table;
+        QStringList statements;
+        std::function<void(const QString&)> change;
+        const char* named;
+    } cases[] = {
+        {"text in UTF-16", "TMeses", utf16, nullptr, "UTF-16"},
+        {"a WAL journal", "TMeses", {"PRAGMA journal_mode = WAL"}, nullptr, "WAL"},
+        {"auto-vacuum", "TMeses", {"PRAGMA auto_vacuum = FULL", "VACUUM"}, nullptr, "compactación"},
+        {"a page of garbage appended", "TMeses", {}, appended(1024), "bytes"},
+        {"a few bytes appended", "TMeses", {}, appended(7), "bytes"},
+        {"a text longer than its column",
+         "TMeses",
+         {unchecked, "UPDATE TMeses SET Mes = printf('%.300c', 'X') WHERE Nro_mes = 2"},
+         nullptr,
+         "Mes"},
+        {"a text where a number goes",
+         "TMeses",
+         {unchecked, "UPDATE TMeses SET Nro_mes = 'abc' WHERE Nro_mes = 2"},
+         nullptr,
+         "Nro_mes"},
+        {"a text where an amount goes",
+         "TCoeficiente_x_indice",
+         {"UPDATE TCoeficiente_x_indice SET VALOR = 'abc'"},
+         nullptr,
+         "VALOR"},
+        {"an infinite amount",
+         "TCoeficiente_x_indice",
+         {"UPDATE TCoeficiente_x_indice SET VALOR = 9e999"},
+         nullptr,
+         "VALOR"},
+        {"a day no calendar has",
+         "TCoeficiente_x_indice",
+         {"UPDATE TCoeficiente_x_indice SET mes = '2024-02-30'"},
+         nullptr,
+         "mes"},
+        {"a number where a date goes",
+         "TCoeficiente_x_indice",
+         {"UPDATE TCoeficiente_x_indice SET mes = 20240101"},
+         nullptr,
+         "mes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestDatabase db;
+        db.load("TMeses", "Nro_mes,Mes\n1,ENERO\n2,FEBRERO\n");
+        db.load("TCoeficiente_x_indice", "mes,VALOR\n01/01/2024,1.5\n");
+        const QString table = QString::fromLatin1(c.table);
+        const QString file = db.path(table + ".DB");
+        const auto& def = store::tableDef(table);
+        ASSERT_NO_THROW(Database::verifyFile(file, def, true));
+        if (c.statements.startsWith(utf16.first())) QFile::remove(file);
+        tamper(file, c.statements);
+        if (c.change) c.change(file);
+        try {
+            Database::verifyFile(file, def, true);
+            ADD_FAILURE() << "the file was accepted";
+        } catch (const EngineError& e) {
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.named)))
+                << e.message().toStdString();
+        }
+        const fixtures::AdminRun verified = runAdmin({"verificar", "--dir", db.dir()});
+        EXPECT_EQ(verified.status, 1);
+        const QString said = QString::fromUtf8(verified.out);
+        const QString line = said.mid(said.indexOf(table + ": ")).section(u'\n', 0, 0);
+        EXPECT_TRUE(line.contains(QString::fromUtf8(c.named))) << said.toStdString();
+    }
+}
+
+// A file the program cannot open is not sound, though it has no damaged page.
+TEST(EngineHardening, VerificarRefusesAnEmptyTableFile) {
+    TestDatabase db;
+    QFile(db.path("TMeses.DB")).resize(0);
+    const fixtures::AdminRun verified = runAdmin({"verificar", "--dir", db.dir()});
+    EXPECT_EQ(verified.status, 1);
+    EXPECT_TRUE(verified.out.contains("TMeses: Archivo")) << verified.out.toStdString();
+    EXPECT_FALSE(verified.out.contains("TMeses: ok")) << verified.out.toStdString();
+}
+
 // A unique index holds any number of keys with a NULL in them: two parties without a document
 // type and with the same number lie side by side in indx_documento, and the file is sound.
 TEST(EngineHardening, UniqueKeysWithANullMayRepeat) {

@@ -11,6 +11,8 @@
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QPointer>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -61,9 +63,36 @@ void TFActualizoFecha::showEvent(QShowEvent* event) {
         move(owner->frameGeometry().center() - rect().center());
 }
 
+// The machine may ask for an administrator's password before it moves its clock: the screen
+// waits for the answer without freezing, and the user can give up waiting.
 void TFActualizoFecha::BitBtn1Click() {
-    const bool accepted = shell::DateCheck::confirm(clock_, MonthCalendar1->selectedDate());
-    dialogs_.message(shell::DateCheck::kCaption, shell::DateCheck::outcomeText(accepted),
+    if (waiting_) return;
+    auto* wait = new QProgressDialog(
+        QStringLiteral("Esperando que el sistema autorice el cambio de fecha..."),
+        QStringLiteral("Cancelar"), 0, 0, this);
+    wait->setObjectName(QStringLiteral("EsperaFecha"));
+    wait->setWindowTitle(shell::DateCheck::kCaption);
+    wait->setWindowModality(Qt::WindowModal);
+    wait->setMinimumDuration(400);
+    wait->setAutoReset(false);
+    wait->setAutoClose(false);
+    connect(wait, &QProgressDialog::canceled, this, [this] { clock_.cancelRequest(); });
+    waiting_ = true;
+    const QPointer<TFActualizoFecha> self(this);
+    const QPointer<QProgressDialog> shown(wait);
+    shell::DateCheck::request(clock_, MonthCalendar1->selectedDate(),
+                              [self, shown](const ports::ClockChange& change) {
+                                  if (shown) {
+                                      shown->hide();
+                                      shown->deleteLater();
+                                  }
+                                  if (self) self->changeFinished(change);
+                              });
+}
+
+void TFActualizoFecha::changeFinished(const ports::ClockChange& change) {
+    waiting_ = false;
+    dialogs_.message(shell::DateCheck::kCaption, shell::DateCheck::outcomeText(change),
                      ports::Dialogs::Buttons::Ok);
     confirmed_ = true;
     accept();

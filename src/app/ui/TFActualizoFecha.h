@@ -7,6 +7,7 @@ class QCalendarWidget;
 namespace ports {
 class Clock;
 class Dialogs;
+struct ClockChange;
 } // namespace ports
 
 namespace app {
@@ -27,11 +28,13 @@ protected:
 
 private:
     void BitBtn1Click();
+    void changeFinished(const ports::ClockChange& change);
 
     ports::Clock& clock_;
     ports::Dialogs& dialogs_;
     QCalendarWidget* MonthCalendar1 = nullptr;
     bool confirmed_ = false;
+    bool waiting_ = false; // for the machine's answer to a change of date
 };
 
 } // namespace app

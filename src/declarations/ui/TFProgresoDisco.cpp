@@ -132,8 +132,18 @@ TFProgresoDisco::TFProgresoDisco(store::TDModulo& dm, QWidget* parent)
     resize(460, 480);
 
     connect(DriveComboBox1, &QComboBox::currentIndexChanged, this, &TFProgresoDisco::driveChosen);
+    // Rows arrive and are sorted after a folder reports it is loaded, each move able to push the
+    // chosen folder out of view; every one of them shows it again, once the view has laid out.
     connect(model_, &QFileSystemModel::directoryLoaded, this, &TFProgresoDisco::showPending);
+    connect(model_, &QAbstractItemModel::rowsInserted, this, &TFProgresoDisco::showPending,
+            Qt::QueuedConnection);
+    connect(model_, &QAbstractItemModel::layoutChanged, this, &TFProgresoDisco::showPending,
+            Qt::QueuedConnection);
     connect(DirectoryListBox1, &QTreeView::clicked, this, [this] { pending_.clear(); });
+    connect(DirectoryListBox1->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                if (!pending_.isEmpty() && model_->filePath(current) != pending_) pending_.clear();
+            });
     connect(BitBtn3, &QPushButton::clicked, this, &TFProgresoDisco::BitBtn3Click);
     connect(BComenzar, &QPushButton::clicked, this, &TFProgresoDisco::BComenzarClick);
     connect(BVolver, &QPushButton::clicked, this, &TFProgresoDisco::BVolverClick);

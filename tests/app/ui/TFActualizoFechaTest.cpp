@@ -10,6 +10,7 @@
 
 #include <QCalendarWidget>
 #include <QGroupBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -70,7 +71,8 @@ TEST(TFActualizoFecha, AnotherDayIsSetWithTheSameTimeOrTheRefusalIsTold) {
     for (const bool refuses : {false, true}) {
         Screen s;
         s.clock.refuses = refuses;
-        s.dialogs.expect(" Atención", refuses ? "Transacción no ha Finalizado Correctamente."
+        s.dialogs.expect(" Atención", refuses ? "Transacción no ha Finalizado Correctamente.\r\r"
+                                                "No se cambió la fecha: la máquina no lo permite."
                                               : "Transacción Finalizada con Exito.");
         fixtures::execScreen(s.screen, [&](QWidget& w) {
             s.calendar().setSelectedDate(QDate(2026, 5, 2));
@@ -79,6 +81,31 @@ TEST(TFActualizoFecha, AnotherDayIsSetWithTheSameTimeOrTheRefusalIsTold) {
         ASSERT_EQ(s.clock.setCalls.size(), 1u);
         EXPECT_EQ(s.clock.setCalls[0], QDateTime(QDate(2026, 5, 2), kNow.time()));
     }
+}
+
+// While the machine asks for a password the screen keeps answering, shows that it waits, and
+// the wait can be cancelled: the date stays and the reason is told.
+TEST(TFActualizoFecha, AWaitForThePasswordCanBeCancelled) {
+    Screen s;
+    s.clock.holds = true;
+    s.dialogs.expect(" Atención", "Transacción no ha Finalizado Correctamente.\r\r"
+                                  "No se cambió la fecha: cancelado por el usuario.");
+    fixtures::execScreen(s.screen, [&](QWidget& w) {
+        s.calendar().setSelectedDate(QDate(2026, 5, 2));
+        fixtures::click(w, "BitBtn1");
+        EXPECT_TRUE(w.isVisible());
+        QProgressDialog* wait = nullptr;
+        EXPECT_TRUE(fixtures::waitUntil([&] {
+            wait = w.findChild<QProgressDialog*>("EsperaFecha");
+            return wait && wait->isVisible();
+        }));
+        ASSERT_TRUE(wait);
+        fixtures::click(w, "BitBtn1"); // a second click while waiting asks nothing more
+        EXPECT_EQ(s.clock.setCalls.size(), 1u);
+        wait->cancel();
+    });
+    EXPECT_FALSE(s.screen.isVisible());
+    EXPECT_EQ(s.clock.today(), kNow.date());
 }
 
 TEST(TFActualizoFecha, TheProgramShowsItBeforeTheStartupSequence) {

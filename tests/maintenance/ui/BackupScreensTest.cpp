@@ -82,25 +82,69 @@ TEST(BackupScreens, ABackupFromTheMenuThenARestoreAfterItsQuestions) {
     });
     modals.thenMessageBox(QMessageBox::Ok);
     modals.thenMessageBox(QMessageBox::Ok);
-    modals.thenMessageBox(QMessageBox::No);
+    // Each restore first says whose data the copy holds.
+    modals.thenMessageBox(QMessageBox::Ok).thenMessageBox(QMessageBox::No);
+    modals.thenMessageBox(QMessageBox::Ok);
     modals.thenMessageBox(QMessageBox::Yes).thenMessageBox(QMessageBox::No);
+    modals.thenMessageBox(QMessageBox::Ok);
     modals.thenMessageBox(QMessageBox::Yes).thenMessageBox(QMessageBox::Yes);
     modals.thenMessageBox(QMessageBox::Ok);
     p.entry("RecuperarDesdeCopiadeRespaldo1").trigger();
     EXPECT_TRUE(modals.done());
-    ASSERT_EQ(modals.messages.size(), 8u);
+    ASSERT_EQ(modals.messages.size(), 11u);
     EXPECT_EQ(modals.messages[0].caption, QStringLiteral("Atención"));
     EXPECT_EQ(modals.messages[0].text,
               QStringLiteral("No ha Seleccionado Ningún Archivo a Recuperar."));
     EXPECT_EQ(
         modals.messages[1].text,
         QStringLiteral("No ha Seleccionado una Copia de Respaldo de la Base de Datos de VELDRA."));
-    EXPECT_EQ(modals.messages[2].caption, QStringLiteral(" Atención"));
-    EXPECT_EQ(modals.messages[4].caption, QStringLiteral("  Atención"));
-    EXPECT_EQ(modals.messages[7].text, QStringLiteral("Transacción Finalizada con Exito."));
+    EXPECT_EQ(modals.messages[2].text,
+              QStringLiteral("La copia no contiene los datos de ningún agente."));
+    EXPECT_EQ(modals.messages[3].caption, QStringLiteral(" Atención"));
+    EXPECT_EQ(modals.messages[6].caption, QStringLiteral("  Atención"));
+    EXPECT_EQ(modals.messages[10].text, QStringLiteral("Transacción Finalizada con Exito."));
     EXPECT_EQ(digestOf(p.db.path("TMeses.DB")), backedUp);
     EXPECT_TRUE(p.app->dataModule().tablesOpen());
     EXPECT_TRUE(p.entry("GenerarCopiadeRespaldo1").isEnabled());
+}
+
+// Another office's copy opens with the same key: before the usual questions the clerk reads
+// whose data it holds and is asked once more; No leaves the database as it was.
+TEST(BackupScreens, ACopyOfAnotherAgentIsToldWhoseItIsAndAskedOnceMore) {
+    Program p;
+    const QByteArray header = "Agente_id,Razon_social,Cuit\n";
+    p.db.load("TAgentes", header + "1,REGISTRO ÑANDÚ SRL,30712345671\n");
+    const QString archive =
+        maintenance::backupDatabase(p.db.dir(), p.tmp.filePath("otra"), QDate::currentDate());
+    p.db.load("TAgentes", header + "1,REGISTRO CENTRAL,20123456786\n");
+    p.app->dataModule().closeAll();
+    p.app->dataModule().openAll();
+    const QByteArray current = digestOf(p.db.path("TAgentes.DB"));
+
+    auto* screen = p.app->principal().findChild<maintenance::ui::TFRecuperar_Backup*>();
+    ASSERT_TRUE(screen);
+    screen->setFileChooser([&](QWidget*, const QString&) { return archive; });
+    fixtures::ModalDriver modals;
+    modals.then([&](QWidget& w) {
+        fixtures::click(w, "BitBtn2"); // "&Abrir"
+        fixtures::click(w, "BitBtn1"); // No to the copy of another agent
+        EXPECT_EQ(digestOf(p.db.path("TAgentes.DB")), current);
+        fixtures::click(w, "BitBtn1"); // Yes, then the usual questions
+        fixtures::click(w, "BitBtn3");
+    });
+    modals.thenMessageBox(QMessageBox::No);
+    modals.thenMessageBox(QMessageBox::Yes);
+    modals.thenMessageBox(QMessageBox::Yes).thenMessageBox(QMessageBox::Yes);
+    modals.thenMessageBox(QMessageBox::Ok);
+    p.entry("RecuperarDesdeCopiadeRespaldo1").trigger();
+    EXPECT_TRUE(modals.done());
+    ASSERT_EQ(modals.messages.size(), 5u);
+    EXPECT_EQ(modals.messages[0].text,
+              QStringLiteral("La copia pertenece a: REGISTRO ÑANDÚ SRL (CUIT 30712345671)\n"
+                             "El agente de la base de datos actual es: REGISTRO CENTRAL (CUIT "
+                             "20123456786)\n\n¿Desea Restaurar la Copia de Otro Agente?"));
+    EXPECT_EQ(modals.messages[4].text, QStringLiteral("Transacción Finalizada con Exito."));
+    EXPECT_NE(digestOf(p.db.path("TAgentes.DB")), current);
 }
 
 TEST(BackupScreens, ClosingTheRestoreScreenWithTablesMissingLeavesOnlyTheRestore) {
