@@ -86,6 +86,19 @@ ratio_row("open the register and scroll to the end (250,000; 5,000 pending)",
 ratio_row("  against a bare SELECT rowid of the same pending rows", "BM_RegisterScrollToEnd",
           "BM_BarePendingRowids")
 
+# A search to its first page of rows against its statements run bare on the same connection;
+# every one also under 50 ms.
+for case, what in (("Receipt", "receipt number"), ("Slip", "slip number"), ("Plate", "plate"),
+                   ("Document", "party's document"), ("Name", "party's name, two words"),
+                   ("Month", "a month of dates"), ("CommonSurname", "a surname of 1 party in 7"),
+                   ("Empty", "nothing: the newest 200")):
+    ratio_row(f"search by {what}, first page at 250,000", f"BM_Search{case}",
+              f"BM_BareSearch{case}", 1.5)
+    ours = measure(f"BM_Search{case}")
+    if ours is not None:
+        rows.append((f"  search by {what}, time", ours, None, None, "< 50 ms",
+                     ("ok" if ours.median < 50 else "MISSED") if ours.enough() else "FEW RUNS"))
+
 recompute = measure("BM_RecomputeValuationLate")
 if recompute is None:
     rows.append(("recompute, valuation path, late", None, None, None, "< 1 ms", "MISSING"))

@@ -45,11 +45,14 @@ void addCaptioned(ItemBuilder& ib, Band& band, DataSet& data, double pointSize,
 } // namespace
 
 TQRReport_Compro::TQRReport_Compro(store::TDModulo& dm)
+    : TQRReport_Compro(dm, dm.statements.QRep_Comprobante) {}
+
+TQRReport_Compro::TQRReport_Compro(store::TDModulo& dm, store::Query& rows)
     : Report(QStringLiteral("QRReport_Compro")), dm_(dm) {
     title = QStringLiteral("Comprobante de Retención");
     store::Statements& st = dm.statements;
     DataSet& agente = bind(*dm.TAgentes);
-    DataSet& rep = bind(st.QRep_Comprobante, QStringLiteral("QRep_Comprobante"));
+    DataSet& rep = bind(rows, QStringLiteral("QRep_Comprobante"));
     DataSet& marca = bind(st.QDescript_mar_modelo, QStringLiteral("QDescript_mar_modelo"));
     comprobante_ = &rep;
     const double w = pageWidth();
@@ -64,6 +67,10 @@ TQRReport_Compro::TQRReport_Compro(store::TDModulo& dm)
     QRLPara = &ib.namedLabel(header, QStringLiteral("QRLPara"), QRectF(120, 0, 70, 5),
                              QStringLiteral("Copia"), textStyle(9, true, Qt::AlignRight));
     addPageNumber(header, 5.5);
+    QRLDuplicado = &ib.namedLabel(header, QStringLiteral("QRLDuplicado"), QRectF(150, 11, 40, 5),
+                                  QString(), textStyle(10, true, Qt::AlignRight));
+    QRLEmitido = &ib.namedLabel(header, QStringLiteral("QRLEmitido"), QRectF(145, 15.5, 45, 4.5),
+                                QString(), textStyle(8, false, Qt::AlignRight));
     addAgentTitle(header, 15, w);
     ib.label(header, QRectF(0, 20.5, w, 5), QStringLiteral("Registro del Automotor "),
              textStyle(10, false, Qt::AlignHCenter));

@@ -6,8 +6,9 @@ namespace ports {
 class Printer;
 }
 namespace store {
+class Query;
 class TDModulo;
-}
+} // namespace store
 
 namespace reports {
 
@@ -18,12 +19,18 @@ namespace reports {
 class TQRReport_Compro : public Report {
 public:
     explicit TQRReport_Compro(store::TDModulo& dm);
+    // The same receipt over `rows`, a statement of QRep_Comprobante's columns (a reprint reads
+    // the committed tables).
+    TQRReport_Compro(store::TDModulo& dm, store::Query& rows);
 
     Label* QRLPara = nullptr;        // the copy: "Para el/los Contribuyente/s.", "Para el Agente."
     Label* QRLComprobante = nullptr; // the receipt number, ten digits
     Label* QRLMontoLetras = nullptr; // the total in words
     Label* QRLDESC_TIPO_AUTOMOTOR = nullptr;
     Label* QRLDescActividad = nullptr;
+    // Empty on the receipt handed over at the commit; a reprint names itself there.
+    Label* QRLDuplicado = nullptr;
+    Label* QRLEmitido = nullptr;
 
 private:
     void QRSubDetail1BeforePrint(bool& printBand);

@@ -2,6 +2,7 @@
 
 #include "store/Crypto.h"
 #include "store/EngineError.h"
+#include "store/NameWords.h"
 #include "store/SpanishCollation.h"
 
 #include <QFileInfo>
@@ -122,6 +123,7 @@ Connection::Connection(const QString& mainFile, Mode mode) : mainFile_(mainFile)
     sqlite3_busy_handler(db_, waitForLock, nullptr);
     hardenConnection();
     registerSpanishCollation(db_);
+    registerNameMatch(db_);
     applyKey(QStringLiteral("main"));
     // Plain SQLite ignores PRAGMA key silently; only SQLCipher answers cipher_version.
     Statement version(*this, QStringLiteral("PRAGMA cipher_version"));

@@ -23,9 +23,9 @@ QStringList includes(const QString& path) {
 
 TEST(SourceLayers, NoFolderIncludesFromAHigherOne) {
     const QDir src(QStringLiteral(TRAMVEL_SOURCE_DIR "/src"));
-    const QString rules =
-        QStringLiteral("(store|ports|shell|operations|registers|operation_register|declarations|"
-                       "maintenance|reports/amounts)");
+    const QString rules = QStringLiteral(
+        "(store|ports|shell|operations|registers|operation_register|search|declarations|"
+        "maintenance|reports/amounts)");
     struct Rule {
         QString files;     // relative paths the rule covers
         QString forbidden; // includes those files may not name

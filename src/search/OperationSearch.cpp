@@ -1,0 +1,411 @@
+#include "search/OperationSearch.h"
+
+#include "operations/CharClasses.h"
+#include "operations/Rounding.h"
+#include "store/EngineError.h"
+#include "store/FileSync.h"
+#include "store/Formats.h"
+#include "store/NameWords.h"
+#include "store/Query.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <unordered_map>
+
+namespace search {
+
+using store::Value;
+
+namespace {
+
+QString field(const char* name) {
+    return QString::fromUtf8(name);
+}
+
+[[noreturn]] void refuse(const char* name, const char* what) {
+    throw InputError(field(name) + QStringLiteral(": ") + QString::fromUtf8(what));
+}
+
+// Digits only, up to `most` of them; blanks around are ignored.
+QString digits(const char* name, const QString& text, int most, const char* what) {
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return {};
+    if (!operations::Solo_digitos(t) || t.size() > most) refuse(name, what);
+    return t;
+}
+
+// Without the dashes, dots and blanks a number is often written with.
+QString withoutSeparators(const QString& text) {
+    QString out;
+    for (const QChar c : text)
+        if (c != QLatin1Char('-') && c != QLatin1Char('.') && !c.isSpace()) out += c;
+    return out;
+}
+
+QString leftPadded(const QString& digitsText, int width) {
+    return digitsText.rightJustified(width, QLatin1Char('0'));
+}
+
+// The parties whose document or whose name is wanted, as a subquery of party keys. A party's
+// document is unique within its document type: the index on (type, number) is sought once
+// for every type in use, which the recursive part finds by seeking each next type in the
+// same index, so no criterion reads the whole register.
+const char* kTiposDoc =
+    "WITH RECURSIVE tipos_doc(tipo) AS ("
+    "SELECT MIN(r.Tipo_doc) FROM TRetenidos r "
+    "UNION ALL SELECT (SELECT MIN(r.Tipo_doc) FROM TRetenidos r WHERE r.Tipo_doc > tipos_doc.tipo)"
+    " FROM tipos_doc WHERE tipos_doc.tipo IS NOT NULL) ";
+
+const char* kPorDocumento =
+    "SELECT r.Retenido_id FROM TRetenidos r WHERE r.Tipo_doc IN "
+    "(SELECT tipos_doc.tipo FROM tipos_doc WHERE tipos_doc.tipo IS NOT NULL) AND r.Cuit_doc = "
+    ":documento UNION ALL SELECT r.Retenido_id FROM TRetenidos r WHERE r.Tipo_doc IS NULL AND "
+    "r.Cuit_doc = :documento";
+
+} // namespace
+
+bool Criteria::isEmpty() const {
+    return !receipt && slip.isEmpty() && plate.isEmpty() && document.isEmpty() &&
+           nameWords.isEmpty() && !from && !to && act.isEmpty() && !period && !state;
+}
+
+std::optional<std::int64_t> parseReceipt(const QString& text) {
+    const QString t =
+        digits(kFieldComprobante, text, 10, "ingrese sólo números, hasta 10 dígitos.");
+    if (t.isEmpty()) return std::nullopt;
+    return t.toLongLong();
+}
+
+QString parseSlip(const QString& text) {
+    return digits(kFieldRecibo, text, 10, "ingrese sólo números, hasta 10 dígitos.");
+}
+
+QString parsePlate(const QString& text) {
+    const QString t = withoutSeparators(text).toUpper();
+    if (t.size() > 12)
+        refuse(kFieldPatente, "ingrese hasta 12 letras y números (por ejemplo ABC123).");
+    for (const QChar c : t)
+        if (!((c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+              (c >= QLatin1Char('0') && c <= QLatin1Char('9'))))
+            refuse(kFieldPatente, "ingrese sólo letras y números (por ejemplo ABC123).");
+    return t;
+}
+
+QString parseDocument(const QString& text) {
+    return digits(kFieldDocumento, withoutSeparators(text), 11,
+                  "ingrese sólo números, hasta 11 dígitos.");
+}
+
+std::optional<QDate> parseDate(const char* name, const QString& text) {
+    if (text.trimmed().isEmpty()) return std::nullopt;
+    try {
+        const QDate d = store::formats::toDate(text);
+        if (d.isValid()) return d;
+    } catch (const store::formats::ConversionError&) {
+    }
+    refuse(name, "la fecha debe ser válida y tener la forma dd/mm/aaaa.");
+}
+
+QString parseAct(const QString& text) {
+    const QString t = digits(kFieldActividad, text, 7, "ingrese el código, hasta 7 dígitos.");
+    return t.isEmpty() ? t : leftPadded(t, 7);
+}
+
+std::optional<Period> parsePeriod(const QString& text) {
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return std::nullopt;
+    const QStringList parts = t.split(QLatin1Char('/'));
+    const auto bad = [] { refuse(kFieldPeriodo, "debe tener la forma mm/aaaa."); };
+    if (parts.size() != 2 || parts[0].isEmpty() || parts[0].size() > 2 || parts[1].size() != 4 ||
+        !operations::Solo_digitos(parts[0]) || !operations::Solo_digitos(parts[1]))
+        bad();
+    const Period p{parts[1].toInt(), parts[0].toInt()};
+    if (p.month < 1 || p.month > 12) bad();
+    return p;
+}
+
+QString stateWord(State s) {
+    switch (s) {
+    case State::Pending:
+        return QStringLiteral("pendiente");
+    case State::Declared:
+        return QStringLiteral("declarada");
+    case State::Annulled:
+        return QStringLiteral("anulada");
+    }
+    return {};
+}
+
+std::optional<State> parseState(const QString& text) {
+    const QString t = store::foldName(text);
+    if (t.isEmpty()) return std::nullopt;
+    for (const State s : {State::Pending, State::Declared, State::Annulled})
+        if (stateWord(s).toUpper() == t) return s;
+    refuse(kFieldEstado, "debe ser pendiente, declarada o anulada.");
+}
+
+Criteria parseCriteria(const TypedCriteria& typed) {
+    Criteria c;
+    c.receipt = parseReceipt(typed.receipt);
+    c.slip = parseSlip(typed.slip);
+    c.plate = parsePlate(typed.plate);
+    c.document = parseDocument(typed.document);
+    c.nameWords = store::nameWords(typed.name);
+    if (!typed.name.trimmed().isEmpty() && c.nameWords.isEmpty())
+        refuse(kFieldNombre, "ingrese al menos una letra o un número del nombre.");
+    c.from = parseDate(kFieldDesde, typed.from);
+    c.to = parseDate(kFieldHasta, typed.to);
+    if (c.from && c.to && *c.to < *c.from)
+        refuse(kFieldHasta, "la fecha no puede ser anterior a la de Desde.");
+    c.act = parseAct(typed.act);
+    c.period = parsePeriod(typed.period);
+    c.state = parseState(typed.state);
+    return c;
+}
+
+SearchSql searchSql(const Value& agentId, const Criteria& c) {
+    SearchSql out;
+    // One office holds one agent: its index would lead to every operation, one look-up each,
+    // where reading the table is cheaper. The unary + keeps the engine off it; the receipt
+    // has an index of its own.
+    QStringList where{QStringLiteral("+o.Agente_id = :agente")};
+    out.params.emplace_back(QStringLiteral("agente"), agentId);
+    const auto param = [&out](const char* name, const Value& v) {
+        out.params.emplace_back(QString::fromLatin1(name), v);
+    };
+    if (c.receipt) {
+        where << QStringLiteral("o.Numero_comprobante = :comprobante");
+        param("comprobante", Value(*c.receipt));
+    }
+    if (!c.slip.isEmpty()) {
+        // The slip is text: typed as written, padded to its ten digits, or without zeros.
+        where << QStringLiteral("o.Numero_recibo IN (:recibo, :recibo_diez, :recibo_corto)");
+        QString shortSlip = c.slip;
+        while (shortSlip.size() > 1 && shortSlip.front() == QLatin1Char('0'))
+            shortSlip.remove(0, 1);
+        param("recibo", c.slip);
+        param("recibo_diez", leftPadded(c.slip, 10));
+        param("recibo_corto", shortSlip);
+    }
+    if (!c.plate.isEmpty()) {
+        where << QStringLiteral("(o.Col01 LIKE :patente OR o.Col02 LIKE :patente OR "
+                                "(o.Col01 || o.Col02) LIKE :patente)");
+        param("patente", c.plate + QLatin1Char('%'));
+    }
+    if (c.from) {
+        where << QStringLiteral("o.Fecha_operacion >= :desde");
+        param("desde", Value(*c.from));
+    }
+    if (c.to) {
+        where << QStringLiteral("o.Fecha_operacion <= :hasta");
+        param("hasta", Value(*c.to));
+    }
+    if (!c.act.isEmpty()) {
+        where << QStringLiteral("o.Codigo_actividad = :actividad");
+        param("actividad", c.act);
+    }
+    if (c.period) {
+        where << QStringLiteral("o.Anio = :anio AND o.Anticipo = :mes");
+        param("anio", Value(c.period->year));
+        param("mes", Value(c.period->month));
+    }
+    if (c.state) {
+        switch (*c.state) {
+        case State::Pending:
+            where << QStringLiteral("o.Anio IS NULL AND o.Anticipo IS NULL AND o.Anulado = 'N'");
+            break;
+        case State::Declared:
+            where << QStringLiteral("o.Anio IS NOT NULL AND o.Anulado = 'N'");
+            break;
+        case State::Annulled:
+            where << QStringLiteral("o.Anulado = 'S'");
+            break;
+        }
+    }
+    QString with;
+    if (!c.document.isEmpty()) {
+        with = QString::fromLatin1(kTiposDoc);
+        where << QStringLiteral("o.Operacion_id IN (SELECT i.Operacion_id FROM TIntervinientes i "
+                                "WHERE i.Retenido_id IN (%1))")
+                     .arg(QLatin1String(kPorDocumento));
+        param("documento", c.document);
+    }
+    if (!c.nameWords.isEmpty()) {
+        // The register of parties is read whole, once, its names folded as they are read;
+        // the operations are then reached through each party found.
+        where << QStringLiteral("o.Operacion_id IN (SELECT i.Operacion_id FROM TIntervinientes i "
+                                "WHERE i.Retenido_id IN (SELECT r.Retenido_id FROM TRetenidos r "
+                                "WHERE %1(r.Razon_social, :nombre)))")
+                     .arg(QLatin1String(store::kNameMatchFunction));
+        param("nombre", c.nameWords.join(QLatin1Char(' ')));
+    }
+    out.text = with +
+               QStringLiteral("SELECT o.Operacion_id, o.Anulado, o.Total_impuesto_retenido "
+                              "FROM TOperaciones o WHERE ") +
+               where.join(QStringLiteral(" AND ")) +
+               QStringLiteral(" ORDER BY o.Fecha_operacion DESC, o.Operacion_id DESC");
+    if (c.isEmpty()) out.text += QStringLiteral(" LIMIT %1").arg(kNewestWhenEmpty);
+    return out;
+}
+
+Found find(store::Database& db, const Value& agentId, const Criteria& criteria) {
+    const SearchSql sql = searchSql(agentId, criteria);
+    store::Query q(db, sql.text);
+    for (const auto& [name, value] : sql.params)
+        q.setParam(name, value);
+    Found found;
+    long double total = 0;
+    for (q.open(); !q.eof(); q.next()) {
+        found.ids.push_back(q.value(0).asInt());
+        if (q.value(1).asText() == QLatin1String("N")) total += q.value(2).asFloat();
+    }
+    found.totalWithheld = operations::Redondear_centavos(static_cast<double>(total));
+    return found;
+}
+
+std::vector<Row> readRows(store::Database& db, std::span<const std::int64_t> ids) {
+    std::vector<Row> rows;
+    if (ids.empty()) return rows;
+    QStringList keys;
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        keys << QStringLiteral(":k%1").arg(i);
+    store::Query q(
+        db, QStringLiteral(
+                "SELECT o.Operacion_id, o.Fecha_operacion, o.Numero_comprobante, o.Numero_recibo, "
+                "o.Codigo_actividad, o.Col01, o.Col02, o.Total_impuesto_retenido, o.Anulado, "
+                "o.Anio, o.Anticipo, (SELECT r.Razon_social FROM TIntervinientes i JOIN "
+                "TRetenidos r ON r.Retenido_id = i.Retenido_id WHERE i.Operacion_id = "
+                "o.Operacion_id ORDER BY i.rowid LIMIT 1) FROM TOperaciones o WHERE "
+                "o.Operacion_id IN (%1)")
+                .arg(keys.join(QLatin1Char(','))));
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        q.setParam(static_cast<int>(i), Value(ids[i]));
+    std::unordered_map<std::int64_t, Row> byId;
+    for (q.open(); !q.eof(); q.next()) {
+        Row r;
+        r.id = q.value(0).asInt();
+        r.date = q.value(1).asDate();
+        r.receipt = q.value(2).asInt();
+        r.slip = q.value(3).asText();
+        r.act = q.value(4).asText();
+        const QString col01 = q.value(5).asText().trimmed();
+        const QString col02 = q.value(6).asText().trimmed();
+        if (!col01.isEmpty() || !col02.isEmpty()) r.plate = col01 + QLatin1Char('-') + col02;
+        r.totalWithheld = q.value(7).asFloat();
+        const bool annulled = q.value(8).asText() != QLatin1String("N");
+        if (!q.value(9).isNull() && !q.value(10).isNull())
+            r.period =
+                Period{static_cast<int>(q.value(9).asInt()), static_cast<int>(q.value(10).asInt())};
+        r.state = annulled ? State::Annulled : (r.period ? State::Declared : State::Pending);
+        r.firstParty = q.value(11).asText();
+        byId.emplace(r.id, std::move(r));
+    }
+    rows.reserve(ids.size());
+    for (const std::int64_t id : ids) {
+        auto it = byId.find(id);
+        if (it != byId.end()) rows.push_back(std::move(it->second));
+    }
+    return rows;
+}
+
+QString receiptText(std::int64_t receipt) {
+    return QString::number(receipt).rightJustified(10, QLatin1Char('0'));
+}
+
+QString periodText(const Period& p) {
+    return QStringLiteral("%1/%2")
+        .arg(p.month, 2, 10, QLatin1Char('0'))
+        .arg(p.year, 4, 10, QLatin1Char('0'));
+}
+
+QString stateText(State s, const std::optional<Period>& period) {
+    switch (s) {
+    case State::Pending:
+        return QStringLiteral("Pendiente");
+    case State::Declared:
+        return period ? QStringLiteral("Declarada en ") + periodText(*period)
+                      : QStringLiteral("Declarada");
+    case State::Annulled:
+        return QStringLiteral("Anulada");
+    }
+    return {};
+}
+
+namespace {
+
+QByteArray csvField(const QString& text) {
+    QString t = text;
+    if (t.contains(QLatin1Char(';')) || t.contains(QLatin1Char('"')) ||
+        t.contains(QLatin1Char('\n')) || t.contains(QLatin1Char('\r'))) {
+        t.replace(QLatin1String("\""), QLatin1String("\"\""));
+        t = QLatin1Char('"') + t + QLatin1Char('"');
+    }
+    return t.toUtf8();
+}
+
+// Two decimals with "," as their mark and no grouping, as a spreadsheet in Spanish reads it.
+QString decimalComma(double v) {
+    return QString::number(v, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+} // namespace
+
+QByteArray csvHeader(bool withMark) {
+    return QByteArray(withMark ? "\xEF\xBB\xBF" : "") +
+           QByteArray("Fecha;N° Comprobante;N° Recibo;Actividad;Patente;Primera Parte;"
+                      "Total Retenido;Estado;Período\r\n");
+}
+
+QByteArray csvLine(const Row& r) {
+    const QList<QByteArray> fields = {csvField(store::formats::dateToText(r.date)),
+                                      csvField(receiptText(r.receipt)),
+                                      csvField(r.slip),
+                                      csvField(r.act),
+                                      csvField(r.plate),
+                                      csvField(r.firstParty),
+                                      csvField(decimalComma(r.totalWithheld)),
+                                      csvField(stateWord(r.state)),
+                                      csvField(r.period ? periodText(*r.period) : QString())};
+    return fields.join(';') + "\r\n";
+}
+
+QByteArray jsonLine(const Row& r) {
+    QJsonObject o;
+    o.insert(QStringLiteral("operacion_id"), static_cast<qint64>(r.id));
+    o.insert(QStringLiteral("fecha"), store::formats::dateToText(r.date));
+    o.insert(QStringLiteral("comprobante"), receiptText(r.receipt));
+    o.insert(QStringLiteral("recibo"), r.slip);
+    o.insert(QStringLiteral("actividad"), r.act);
+    o.insert(QStringLiteral("patente"), r.plate);
+    o.insert(QStringLiteral("primera_parte"), r.firstParty);
+    o.insert(QStringLiteral("total_retenido"), r.totalWithheld);
+    o.insert(QStringLiteral("estado"), stateWord(r.state));
+    o.insert(QStringLiteral("periodo"), r.period ? periodText(*r.period) : QString());
+    return QJsonDocument(o).toJson(QJsonDocument::Compact) + "\n";
+}
+
+void writeCsvFile(store::Database& db, std::span<const std::int64_t> ids, const QString& path) {
+    QSaveFile file(path);
+    const auto failed = [&] {
+        return store::EngineError(
+            QStringLiteral("No se pudo escribir el archivo %1: %2.")
+                .arg(QFileInfo(path).filePath(), store::fileErrorText(file, errno)));
+    };
+    if (!file.open(QIODevice::WriteOnly)) throw failed();
+    QByteArray bytes = csvHeader();
+    constexpr std::size_t kPage = 256;
+    for (std::size_t at = 0; at < ids.size(); at += kPage) {
+        for (const Row& r : readRows(db, ids.subspan(at, std::min(kPage, ids.size() - at))))
+            bytes += csvLine(r);
+        if (file.write(bytes) != bytes.size()) throw failed();
+        bytes.clear();
+    }
+    if (!bytes.isEmpty() && file.write(bytes) != bytes.size()) throw failed();
+    if (!file.commit()) throw failed();
+}
+
+} // namespace search
