@@ -214,8 +214,8 @@ TEST(ExportFile, AnAmountTooLargeForTheFileStopsItNamingTableRowAndField) {
     } cases[] = {
         {"update TDecl_juradas set Total_retenido = 1e20",
          "el campo Total_retenido de la tabla TDecl_juradas (Anio 2007) vale 1e+20"},
-        {"update TOperaciones set Base_imponible = 1e308 where Numero_comprobante = "
-         "(select min(Numero_comprobante) from TOperaciones)",
+        {"update TOperaciones set Base_imponible = 1e308 where Operacion_id = (select "
+         "min(Operacion_id) from TOperaciones where Anio = 2007 and Anticipo = 12)",
          "el campo Base_imponible de la tabla TOperaciones (Operacion_id"},
     };
     for (const auto& c : cases) {

@@ -235,7 +235,7 @@ TEST(EngineHardening, VerificarRefusesAnEmptyTableFile) {
     QFile(db.path("TMeses.DB")).resize(0);
     const fixtures::AdminRun verified = runAdmin({"verificar", "--dir", db.dir()});
     EXPECT_EQ(verified.status, 1);
-    EXPECT_TRUE(verified.out.contains("TMeses: Archivo")) << verified.out.toStdString();
+    EXPECT_TRUE(verified.out.contains("TMeses: dañada: Archivo")) << verified.out.toStdString();
     EXPECT_FALSE(verified.out.contains("TMeses: ok")) << verified.out.toStdString();
 }
 
