@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The table engine: SQLCipher built from its amalgamation (fetched by scripts/fetch-sqlcipher.sh)
 # as a static library over OpenSSL's libcrypto. Nothing of the system's libsqlite3 or
 # libsqlcipher is linked.

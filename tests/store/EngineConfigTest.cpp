@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the database goes on a first run, the system-wide engine configuration under the
 // user's, and a database in an office's shared folder.
 #include "store/EngineConfig.h"
