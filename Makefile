@@ -65,7 +65,8 @@ deb: deps
 	lintian -EvIL +pedantic --fail-on error $(DEB_DIR)/tramvel_*.deb
 
 # The package on a clean Debian 12 root (debootstrap; needs root or sudo, and the network to
-# the machine's Debian mirror); not part of `make test`: about N minutes, run before a release.
+# the machine's Debian mirror). About two minutes after the package build: not part of
+# `make test`, run before each release.
 test-package: deb
 	@scripts/install-deps.sh $(PACKAGE_TEST_PACKAGES)
 	tests/package/package-test.sh $(DEB_DIR)/tramvel_*.deb

@@ -13,7 +13,9 @@ check_pie_supported()
 add_compile_options(-fstack-protector-strong -Wformat -Werror=format-security
                     $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-D_FORTIFY_SOURCE=2>)
 add_link_options(-Wl,-z,relro -Wl,-z,now)
-# Newer Debian releases add these two as well; hardening-check asks for them.
+# Newer Debian releases add these two as well. On Debian 12 the control-flow mark of the
+# programs is lost at the link all the same (its C start-up files lack it, as every program of
+# Debian 12 does), so the package test does not ask hardening-check for it.
 include(CheckCXXCompilerFlag)
 foreach(flag -fstack-clash-protection -fcf-protection)
     string(MAKE_C_IDENTIFIER "TRAMVEL_HAS${flag}" has)

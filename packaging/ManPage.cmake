@@ -16,6 +16,8 @@ endfunction()
 
 string(REGEX MATCHALL "\n  [a-z-]+ " lines "${help}")
 set(page ".TH TRAMVEL-ADMIN 1 \"\" \"Tramvel ${VERSION}\" \"Comandos de usuario\"\n")
+# Table and command names read whole: no hyphenation.
+string(APPEND page ".nh\n")
 string(APPEND page ".SH NOMBRE\ntramvel-admin \\- herramienta de línea de comandos de Tramvel\n")
 string(APPEND page ".SH SINOPSIS\n.B tramvel-admin\n.I COMANDO\n[\\fIARGUMENTOS\\fR] [\\fIOPCIONES\\fR]\n.br\n")
 string(APPEND page ".B tramvel-admin\n\\-\\-help\n.br\n.B tramvel-admin\n.I COMANDO\n\\-\\-help\n")

@@ -5,7 +5,8 @@
 # own mirror. There two accounts of the tramvel group share the system-wide database: one makes
 # it, each registers an operation and sees the other's, both start the program offscreen; root
 # starts the program with no system alias and makes no database under /usr; purge leaves
-# nothing but the shared database and the homes. Needs root (sudo otherwise).
+# nothing but the shared database and the homes. Needs root (sudo otherwise). About two minutes
+# once the package is built, most of it debootstrap and apt.
 # tests/package/package-test.sh build-deb/tramvel_*.deb
 set -euo pipefail
 
@@ -30,8 +31,9 @@ trap cleanup EXIT
 
 step "hardening-check"
 dpkg-deb -x "$deb" "$work/unpacked"
+# Not the control-flow mark: Debian 12's C start-up files lack it, so no program there has it.
 for program in "$work"/unpacked/usr/bin/*; do
-    hardening-check "$program" || fail "$(basename "$program") no está endurecido"
+    hardening-check --nocfprotection "$program" || fail "$(basename "$program") no está endurecido"
 done
 
 step "lintian"
@@ -39,17 +41,20 @@ lintian -EvIL +pedantic --fail-on error,warning "$deb"
 
 step "debootstrap"
 # The machine's own Debian mirror, from its apt sources (one-line or deb822 form).
-mirror=$(grep -hoE '^(deb +|URIs: +)(\[[^]]*\] +)?https?://[^ ]+' /etc/apt/sources.list \
-    /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources 2>/dev/null |
-    grep -v security | head -n1 | grep -oE 'https?://[^ ]+')
+sources=$(cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list \
+    /etc/apt/sources.list.d/*.sources 2>/dev/null || true)
+mirror=$(grep -oE '^(deb +|URIs: +)(\[[^]]*\] +)?https?://[^ ]+' <<<"$sources" |
+    grep -v security | grep -oE 'https?://[^ ]+' | head -n1 || true)
 [ -n "$mirror" ] || fail "no se encontró el espejo de Debian en /etc/apt/sources.list*"
 debootstrap --variant=minbase bookworm "$root" "$mirror" >"$work/debootstrap.log" 2>&1 ||
     { tail -n 20 "$work/debootstrap.log"; fail "debootstrap"; }
 # The same sources as the machine, security updates included, so shlibs versions are met.
-cp /etc/apt/sources.list "$root/etc/apt/" 2>/dev/null || true
+: >"$root/etc/apt/sources.list"
+[ -f /etc/apt/sources.list ] && cp /etc/apt/sources.list "$root/etc/apt/"
 cp -r /etc/apt/sources.list.d/. "$root/etc/apt/sources.list.d/" 2>/dev/null || true
 mount -t proc proc "$root/proc"
 mount --bind /dev "$root/dev"
+mount --bind /dev/pts "$root/dev/pts"
 in_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 "$@"; }
 # As an account of the root, with its own home and a login's environment.
 as() {
@@ -65,8 +70,8 @@ in_root apt-get update -q >/dev/null
 DEBIAN_FRONTEND=noninteractive in_root apt-get install -y -q --no-install-recommends \
     /tmp/tramvel.deb >"$work/install.log" 2>&1 || { tail -n 30 "$work/install.log"; fail "install"; }
 in_root dpkg -L tramvel >"$work/files"
-[ "$(stat -c %G:%a "$root/var/lib/tramvel")" = "tramvel:2770" ] ||
-    fail "/var/lib/tramvel: $(stat -c %G:%a "$root/var/lib/tramvel")"
+shared=$(in_root stat -c %G:%a /var/lib/tramvel)
+[ "$shared" = "tramvel:2770" ] || fail "/var/lib/tramvel: $shared"
 in_root dpkg -s qt6-translations-l10n >/dev/null || fail "sin qt6-translations-l10n"
 touch "$work/installed"
 sleep 1
@@ -109,7 +114,7 @@ for user in ana beto; do
     [ "$rows" -eq 2 ] || fail "$user ve $rows operaciones en la base compartida, no 2"
     as "$user" tramvel-admin verificar >/dev/null || fail "verificar como $user"
 done
-stat -c '%n %U:%G %a' "$root"/var/lib/tramvel/Base/*.DB | awk '$3 != "660" { bad = 1; print }
+in_root sh -c "stat -c '%n %U:%G %a' /var/lib/tramvel/Base/*.DB" | awk '$3 != "660" { bad = 1; print }
     END { exit bad }' || fail "tablas de la base compartida que el grupo no puede escribir"
 echo "ana y beto registraron una operación cada uno en /var/lib/tramvel/Base y ven las dos"
 
