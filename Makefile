@@ -1,5 +1,7 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Entry points for a fresh Debian 12 machine: `make run` and `make test`.
 BUILD_DIR ?= build
+DEB_DIR ?= $(BUILD_DIR)-deb
 PACKAGES := build-essential cmake ninja-build pkg-config git \
 	qt6-base-dev qt6-base-dev-tools libqt6core6 libqt6gui6 libqt6widgets6 libqt6printsupport6 \
 	sqlcipher libssl-dev libzip-dev zlib1g-dev zip unzip python3 \
@@ -7,7 +9,12 @@ PACKAGES := build-essential cmake ninja-build pkg-config git \
 	poppler-utils fonts-dejavu-core fonts-dejavu-extra fontconfig xvfb xauth dpkg-dev \
 	qt6-translations-l10n ccache xdotool openbox x11-utils x11-xserver-utils dbus-daemon
 
-.PHONY: deps build run test test-fast test-sanitize bench deb screenshots clean
+# What `make deb` needs besides the build, and what the package test needs besides that:
+# debootstrap for the clean root, devscripts for hardening-check.
+DEB_PACKAGES := lintian
+PACKAGE_TEST_PACKAGES := $(DEB_PACKAGES) debootstrap devscripts
+
+.PHONY: deps build run test test-fast test-sanitize bench deb test-package screenshots clean
 SANITIZE_DIR ?= $(BUILD_DIR)-sanitize
 # ccache when the machine has it (make deps installs it); read once deps has run.
 LAUNCHER = $(if $(shell command -v ccache),-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
@@ -46,9 +53,23 @@ bench: deps
 		maintenance_bench search_bench start_peak tramvel-admin
 	bench/run-bench.sh $(BUILD_DIR)-bench
 
-# The Debian package (build/tramvel_*.deb): install it with `apt install ./build/tramvel_*.deb`.
-deb: build
-	cd $(BUILD_DIR) && cpack -G DEB
+# The Debian package ($(DEB_DIR)/tramvel_*.deb), built without the tests and checked by
+# lintian, which fails it on an error: install it with `apt install ./$(DEB_DIR)/tramvel_*.deb`.
+deb: deps
+	@scripts/install-deps.sh $(DEB_PACKAGES)
+	cmake -S . -B $(DEB_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRAMVEL_TESTS=OFF \
+		-DTRAMVEL_PACKAGE=ON $(LAUNCHER)
+	cmake --build $(DEB_DIR)
+	rm -f $(DEB_DIR)/tramvel_*.deb
+	cd $(DEB_DIR) && cpack -G DEB
+	lintian -EvIL +pedantic --fail-on error $(DEB_DIR)/tramvel_*.deb
+
+# The package on a clean Debian 12 root (debootstrap; needs root or sudo, and the network to
+# the machine's Debian mirror). About two minutes after the package build: not part of
+# `make test`, run before each release.
+test-package: deb
+	@scripts/install-deps.sh $(PACKAGE_TEST_PACKAGES)
+	tests/package/package-test.sh $(DEB_DIR)/tramvel_*.deb
 
 # The screenshots of the user guide (docs/imagenes), taken under Xvfb; not part of `make test`.
 screenshots: deps
@@ -57,4 +78,4 @@ screenshots: deps
 	xvfb-run -a -s "-screen 0 1280x1024x24" $(BUILD_DIR)/docs/tramvel_screenshots docs/imagenes
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(DEB_DIR)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A decade of a busy office: 250,000 committed operations over ten years, every act of the

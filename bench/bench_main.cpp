@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The benchmarks run under a QCoreApplication, as the program's core does.
 #include <benchmark/benchmark.h>
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Pairs each task's benchmark with its bare baseline from the JSON files that run-bench.sh
 wrote, prints the table and writes <build>/bench-results.tsv.
 

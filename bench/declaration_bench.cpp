@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Creating a declaration over 5,000 pending operations and writing its export file, each beside
 // its bare equivalent in the same run: the SQL UPDATE that stamps the period, and an fwrite of
 // the same bytes followed by fdatasync, since the writer makes its file durable. The budget is

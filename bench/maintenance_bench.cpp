@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The commit of an operation and the maintenance tasks over the decade database, each beside
 // its bare equivalent in the same run: bare INSERTs of the same rows, `zip -j -0`, `unzip`
 // and the shell's sqlcipher_export of every file.

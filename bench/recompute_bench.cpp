@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The time to recompute the tax of the operation being entered, which runs on every change of
 // one of its fields: the budget is 1 ms, well inside a 16 ms frame.
 #include "operations/EntryView.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening the operations register over the decade database and scrolling to its end, beside
 // the bare query of the same rows: the row ids of the pending operations in force, in the
 // register's order, read by the engine alone.

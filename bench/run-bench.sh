@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the benchmark programs of build-bench, then prints the budget table and writes it to
 # build-bench/bench-results.tsv. Usage: bench/run-bench.sh [build dir]
 # BENCH_PROGRAMS="recompute_bench declaration_bench" runs only those (the other rows then

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A search over the decade database to its first page of rows, for each kind of criterion,
 // beside the same statements run bare on the same connection: the key statement stepped
 // with nothing but the key read, and the first page's rows.

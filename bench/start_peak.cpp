@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Prints the peak resident memory (KiB, the high-water mark) of one start over an existing database
 // directory: `start_peak DIR start` opens it as the program does at start, `start_peak DIR scroll`
 // then opens the operations register and scrolls to its end, `start_peak DIR bare` only opens

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The start of the program over a large agent database: opening every table and discarding
 // the parties never accepted, which asks the referential checks about each deleted row.
 // At 20,000 unaccepted withheld parties and 120,000 party rows every check must find its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The start as the user sees it, over a decade of operations: from launching the program to
 // its main window shown with the start-up sequence done; against a program that only shows a
 // bare Qt Widgets window and opens the same eighteen files with the raw key. Both are

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The table engine: SQLCipher built from its amalgamation (fetched by scripts/fetch-sqlcipher.sh)
 # as a static library over OpenSSL's libcrypto. Nothing of the system's libsqlite3 or
 # libsqlcipher is linked.
@@ -20,7 +21,10 @@ target_compile_definitions(tramvel_sqlcipher
     PUBLIC SQLITE_HAS_CODEC
     PRIVATE SQLCIPHER_CRYPTO_OPENSSL SQLITE_TEMP_STORE=2 SQLITE_OMIT_LOAD_EXTENSION
             SQLITE_EXTRA_INIT=sqlcipher_extra_init SQLITE_EXTRA_SHUTDOWN=sqlcipher_extra_shutdown
-            SQLITE_DEFAULT_MMAP_SIZE=0 SQLITE_MAX_MMAP_SIZE=0 _GNU_SOURCE)
+            SQLITE_DEFAULT_MMAP_SIZE=0 SQLITE_MAX_MMAP_SIZE=0 _GNU_SOURCE
+            # Table files open to the group as far as the process's mask allows: the mask keeps
+            # them private, except in an office's shared folder.
+            SQLITE_DEFAULT_FILE_PERMISSIONS=0660)
 # The amalgamation uses fixed-width types before it includes <stdint.h> itself.
 target_compile_options(tramvel_sqlcipher PRIVATE -include stdint.h -w)
 set_target_properties(tramvel_sqlcipher PROPERTIES POSITION_INDEPENDENT_CODE ON AUTOMOC OFF AUTORCC OFF)

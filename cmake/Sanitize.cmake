@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The sanitizer build (make test-sanitize): AddressSanitizer, LeakSanitizer and
 # UndefinedBehaviorSanitizer over every target made here, the table engine included. Qt and the
 # system's libraries are not instrumented. Included before any target is made, so the options

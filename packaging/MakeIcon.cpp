@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Paints the program's icon, a receipt under a round rubber stamp, at each size the desktop
 // asks for: MakeIcon DIR SIZE... writes DIR/SIZExSIZE/apps/tramvel.png for each SIZE.
 #include <QDir>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Writes the man page of tramvel-admin from its own help, so that the page lists exactly the
 # commands the program registers. cmake -DADMIN=... -DOUT=... -DVERSION=... -P ManPage.cmake
 execute_process(COMMAND ${ADMIN} --help OUTPUT_VARIABLE help RESULT_VARIABLE status)
@@ -15,12 +16,14 @@ endfunction()
 
 string(REGEX MATCHALL "\n  [a-z-]+ " lines "${help}")
 set(page ".TH TRAMVEL-ADMIN 1 \"\" \"Tramvel ${VERSION}\" \"Comandos de usuario\"\n")
+# Table and command names read whole: no hyphenation.
+string(APPEND page ".nh\n")
 string(APPEND page ".SH NOMBRE\ntramvel-admin \\- herramienta de línea de comandos de Tramvel\n")
 string(APPEND page ".SH SINOPSIS\n.B tramvel-admin\n.I COMANDO\n[\\fIARGUMENTOS\\fR] [\\fIOPCIONES\\fR]\n.br\n")
 string(APPEND page ".B tramvel-admin\n\\-\\-help\n.br\n.B tramvel-admin\n.I COMANDO\n\\-\\-help\n")
 string(APPEND page ".SH DESCRIPCIÓN\nTrabaja sobre la misma base de datos que el programa \\fBtramvel\\fR. ")
 string(APPEND page "Sin \\fB\\-\\-dir\\fR, los comandos usan el directorio del alias Korvane, ")
-string(APPEND page "registrado en \\fI$XDG_CONFIG_HOME/tramvel/engine.ini\\fR.\n")
+string(APPEND page "registrado en \\fI$XDG_CONFIG_HOME/tramvel/engine.ini\\fR o, si el usuario no lo tiene, en \\fI/etc/tramvel/engine.ini\\fR.\n")
 # The help's line on where the engine's words go, and its option that every command takes.
 string(REGEX MATCH "\n(Lo que dice el motor[^\n]*)" detail "${help}")
 if(NOT CMAKE_MATCH_1)
@@ -36,7 +39,19 @@ foreach(line IN LISTS lines)
     endif()
     string(REGEX REPLACE "^Uso:\n" "" text "${text}")
     escape("${text}" text)
-    string(APPEND page ".SS ${name}\n.nf\n${text}.fi\n")
+    # The usage lines as they are; the description and the options after a blank line, as
+    # paragraphs that man fills to the reader's terminal.
+    string(FIND "${text}" "\n\n" end)
+    if(end EQUAL -1)
+        string(APPEND page ".SS ${name}\n.nf\n${text}.fi\n")
+    else()
+        string(SUBSTRING "${text}" 0 ${end} usage)
+        math(EXPR end "${end} + 2")
+        string(SUBSTRING "${text}" ${end} -1 rest)
+        string(STRIP "${rest}" rest)
+        string(REGEX REPLACE "\n\n+" "\n.PP\n" rest "${rest}")
+        string(APPEND page ".SS ${name}\n.nf\n${usage}\n.fi\n.PP\n${rest}\n")
+    endif()
 endforeach()
 string(APPEND page ".SH ESTADO DE SALIDA\n0 si el comando tuvo éxito; 1 con un mensaje en la salida de errores si no.\n")
 string(APPEND page ".SH VÉASE TAMBIÉN\n\\fBtramvel\\fR, la guía del usuario en \\fI/usr/share/doc/tramvel/guia.md\\fR.\n")

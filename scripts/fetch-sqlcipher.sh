@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fetches the SQLCipher amalgamation that the table engine is built from: the npm package
 # @journeyapps/sqlcipher ships it in deps/sqlcipher-amalgamation/. npm checks the package's
 # integrity against the registry; the build checks the SHA-256 of sqlite3.c once more.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Prints every report the sanitizer build's tests left in BUILD_DIR/sanitizer-reports and fails
 # when there is one: a report in a program started by a test does not always fail that test.
 set -euo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures of the real screens for the user guide: the program over a new database, each screen
 // shown without waiting for it and grabbed. Screenshots DIR writes DIR/<name>.png.
 #include "app/ui/Application.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tramvel-admin alta: one operation entered and committed as the entry screen does it, its
 // receipt written as two PDF files.
 #include "admin/AdminCommands.h"

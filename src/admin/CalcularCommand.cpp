@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tramvel-admin calcular: the tax of one operation, computed by the entry rules on a scratch
 // row inside a transaction that is always rolled back.
 #include "admin/AdminCommands.h"

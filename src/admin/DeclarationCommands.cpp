@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tramvel-admin declarar, exportar and verificar-dra: the monthly declaration of a period,
 // its export file, and the reading back of an export file.
 #include "admin/AdminCommands.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Checks of single table files, run by the program in a child process.
 #include "admin/AdminCommands.h"
 

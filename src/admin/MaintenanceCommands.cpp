@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Backup and restore of a database directory.
 #include "admin/AdminCommands.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Verification and repair of the table files, and the reference-data updates.
 #include "admin/AdminCommands.h"
 #include "store/FileSync.h"
@@ -160,17 +161,46 @@ int prepareUpdate(const Arguments& a, QTextStream& out, QTextStream&) {
     return 0;
 }
 
-const Registration kVerify(QStringLiteral("verificar"),
-                           {verify, {}, "  tramvel-admin verificar [--dir DIR]\n"});
-const Registration kRepair(QStringLiteral("reparar"),
-                           {repair, {}, "  tramvel-admin reparar [--dir DIR]\n"});
-const Registration kUpdate(QStringLiteral("actualizar"),
-                           {update, {}, "  tramvel-admin actualizar TIPO [--dir DIR]\n"});
-const Registration
-    kPrepare(QStringLiteral("preparar-actualizacion"),
-             {prepareUpdate,
-              {},
-              "  tramvel-admin preparar-actualizacion TABLA ARCHIVO.csv --destino DIR\n"});
+const Registration kVerify(
+    QStringLiteral("verificar"),
+    {verify,
+     {},
+     "  tramvel-admin verificar [--dir DIR]\n",
+     "Verifica cada archivo de tabla de la base de datos. Escribe una línea por tabla: «ok», "
+     "«dañada:» con las primeras fallas, o el archivo que falta. No cambia nada; termina con 1 "
+     "si alguna tabla falta o está dañada."});
+const Registration kRepair(
+    QStringLiteral("reparar"),
+    {repair,
+     {},
+     "  tramvel-admin reparar [--dir DIR]\n",
+     "Repara cada tabla de la base de datos. Copia sus filas legibles a un archivo nuevo, lo "
+     "verifica y solo entonces reemplaza el anterior, que guarda en la carpeta Back. Escribe el "
+     "resultado de cada tabla; termina con 1 si alguna no se pudo reparar. Cierre antes el "
+     "programa en todos los usuarios."});
+const Registration kUpdate(
+    QStringLiteral("actualizar"),
+    {update,
+     {},
+     "  tramvel-admin actualizar TIPO [--dir DIR]\n",
+     "Reemplaza tablas de referencia por las de la carpeta «actualizaciones» de la base de datos. "
+     "Antes comprueba cada archivo nuevo y guarda las tablas reemplazadas en la carpeta Back; si "
+     "una copia falla, las vuelve a poner. TIPO (en mayúsculas o minúsculas) es uno de: Ins "
+     "(instrumentos, actos y operaciones: TActividades), Act (actividades de los agentes: "
+     "TActividades_Agentes), Par (parámetros generales: TParametros), Mon (cotizaciones de las "
+     "monedas: TCotizaciones_monedas), Mar (marcas y modelos: TMarcas_Modelos), Ind (índices y "
+     "coeficientes de actualización: TValores_indices_act, TCoeficiente_x_indice), Ava (avalúos "
+     "de los automotores: TAvaluos_automotores, TImpuesto_x_tabla), Tip (tipos de automotores: "
+     "TTipos_automotores)."});
+const Registration kPrepare(
+    QStringLiteral("preparar-actualizacion"),
+    {prepareUpdate,
+     {},
+     "  tramvel-admin preparar-actualizacion TABLA ARCHIVO.csv --destino DIR\n",
+     "Prepara un archivo de actualización. Construye el archivo de la tabla TABLA con las filas "
+     "de ARCHIVO.csv, que pasan por todas las reglas de una importación, y lo escribe en la "
+     "carpeta DIR (la crea si falta), listo para «tramvel-admin actualizar». Escribe la ruta del "
+     "archivo escrito."});
 
 } // namespace
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Amounts in figures and in words, and printed reports written as PDF files.
 #include "admin/AdminCommands.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tramvel-admin buscar and duplicado: any operation of the agent found by its data, and the
 // reprint of its receipt.
 #include "admin/AdminCommands.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "maintenance/Repair.h"
 #include "store/FileSync.h"
 #include "store/OwnFiles.h"

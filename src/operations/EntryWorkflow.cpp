@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "operations/EntryWorkflow.h"
 
 #include "operations/OperationRules.h"

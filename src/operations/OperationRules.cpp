@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Field rules of the operation being entered and of the committed operations.
 #include "operations/OperationRules.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The stamp-tax computation of the operation being entered and the copy of its results.
 #include "operations/Interest.h"
 #include "operations/OperationRules.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ports/Printer.h"
 #include "reports/engine/Document.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "reports/TQRDeclaracionJurada.h"
 
 #include "ports/Printer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Finding any committed operation of the agent, pending, declared or annulled, by any mix of

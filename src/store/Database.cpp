@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/Database.h"
 #include "store/FileProperties.h"
 #include "store/IndexCheck.h"
@@ -128,6 +129,7 @@ void Database::open() {
     if (isOpen()) return;
     // A database folder made with the usual mask is closed at its first open.
     closeFolderToOthers(dir_);
+    shareNewFilesWithGroupOf(dir_);
     // A restore or update killed while it swapped files is finished or undone first.
     recoverInterruptedSwap(dir_);
     const TableFiles files(dir_);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/DatabaseInit.h"
 #include "store/FileSync.h"
 
@@ -80,6 +81,8 @@ void initDatabase(const QString& directory) {
     if (!QDir().mkpath(QFileInfo(target).path()))
         throw EngineError(
             QStringLiteral("No se puede crear el directorio %1.").arg(native(target)));
+    // A database made in a group's shared folder is the group's from its first file.
+    shareNewFilesWithGroupOf(QFileInfo(target).path());
     StagingFolder staging(initStagingPath(target));
     Database::createFiles(staging.path());
     {

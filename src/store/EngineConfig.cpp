@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/EngineConfig.h"
 
 #include "store/EngineError.h"
@@ -6,6 +7,10 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+
+#include <array>
+
+#include <unistd.h>
 
 namespace store {
 
@@ -21,6 +26,32 @@ QString aliasKey(const QString& alias, const char* key) {
     return QStringLiteral("Alias_%1/%2").arg(alias, QString::fromLatin1(key));
 }
 
+const QString kRemovableMediaKey = QStringLiteral("Unidades/A");
+const QString kRemovableMediaDefault = QStringLiteral("/media/floppy0");
+
+bool isUnder(const QString& path, const QString& folder) {
+    return path == folder || path.startsWith(folder + QLatin1Char('/'));
+}
+
+// Where packages install programs: a database there would outlive the package.
+bool isInstallLocation(const QString& dir) {
+    return isUnder(dir, QStringLiteral("/usr")) || isUnder(dir, QStringLiteral("/opt"));
+}
+
+// The folders of the system itself, which only the superuser can write.
+bool isSystemDirectory(const QString& dir) {
+    static const std::array<QString, 14> system = {
+        QStringLiteral("/bin"),   QStringLiteral("/boot"),   QStringLiteral("/dev"),
+        QStringLiteral("/etc"),   QStringLiteral("/lib"),    QStringLiteral("/lib32"),
+        QStringLiteral("/lib64"), QStringLiteral("/libx32"), QStringLiteral("/proc"),
+        QStringLiteral("/run"),   QStringLiteral("/sbin"),   QStringLiteral("/srv"),
+        QStringLiteral("/sys"),   QStringLiteral("/var")};
+    if (dir == QStringLiteral("/") || isInstallLocation(dir)) return true;
+    for (const QString& s : system)
+        if (isUnder(dir, s)) return true;
+    return false;
+}
+
 } // namespace
 
 QString EngineConfig::defaultFile() {
@@ -28,36 +59,58 @@ QString EngineConfig::defaultFile() {
         .filePath(QStringLiteral("tramvel/engine.ini"));
 }
 
-EngineConfig::EngineConfig(QString file) : file_(std::move(file)) {}
+QString EngineConfig::defaultSystemFile() {
+    return QStringLiteral("/etc/tramvel/engine.ini");
+}
+
+EngineConfig::EngineConfig(QString file, QString systemFile)
+    : file_(std::move(file)), systemFile_(std::move(systemFile)) {}
+
+std::optional<QString> EngineConfig::value(const QString& key) const {
+    const QSettings user(file_, QSettings::IniFormat);
+    if (user.contains(key)) return user.value(key).toString();
+    if (systemFile_.isEmpty()) return std::nullopt;
+    const QSettings system(systemFile_, QSettings::IniFormat);
+    if (system.contains(key)) return system.value(key).toString();
+    return std::nullopt;
+}
 
 std::optional<QString> EngineConfig::aliasPath(const QString& alias) const {
-    const QSettings s(file_, QSettings::IniFormat);
-    const QString path = s.value(aliasKey(alias, "Path")).toString();
-    if (path.isEmpty()) return std::nullopt;
+    const auto path = value(aliasKey(alias, "Path"));
+    if (!path || path->isEmpty()) return std::nullopt;
     return path;
 }
 
 void EngineConfig::addAlias(const QString& alias, const QString& path, const QString& driver) {
     if (!QDir().mkpath(QFileInfo(file_).absolutePath()))
         throw EngineError(QStringLiteral("No se puede crear el directorio de %1.").arg(file_));
+    // Written only where neither file says it: a default in the user's file would hide the
+    // administrator's drive.
+    const bool mediaKnown = value(kRemovableMediaKey).has_value();
     QSettings s(file_, QSettings::IniFormat);
     s.setValue(aliasKey(alias, "Path"), path);
     s.setValue(aliasKey(alias, "Driver"), driver);
-    if (!s.contains(QStringLiteral("Unidades/A")))
-        s.setValue(QStringLiteral("Unidades/A"), QStringLiteral("/media/floppy0"));
+    if (!mediaKnown) s.setValue(kRemovableMediaKey, kRemovableMediaDefault);
     s.sync();
     if (s.status() != QSettings::NoError)
         throw EngineError(QStringLiteral("No se puede escribir %1.").arg(file_));
 }
 
 QString EngineConfig::removableMediaDir() const {
-    const QSettings s(file_, QSettings::IniFormat);
-    return s.value(QStringLiteral("Unidades/A"), QStringLiteral("/media/floppy0")).toString();
+    return value(kRemovableMediaKey).value_or(kRemovableMediaDefault);
 }
 
 QString defaultDatabaseDir(const QString& programDir) {
+    return defaultDatabaseDir(programDir, ::geteuid() == 0);
+}
+
+QString defaultDatabaseDir(const QString& programDir, bool superuser) {
     const QFileInfo dir(programDir);
-    if (dir.isDir() && dir.isWritable()) return QDir(programDir).filePath(QStringLiteral("Base"));
+    // Judged by where the folder really is: /bin is a link to /usr/bin on most systems.
+    const QString real = dir.canonicalFilePath();
+    const bool beside = dir.isDir() && dir.isWritable() && !real.isEmpty() &&
+                        !isInstallLocation(real) && !(superuser && isSystemDirectory(real));
+    if (beside) return QDir(programDir).filePath(QStringLiteral("Base"));
     return QDir(xdgDir("XDG_DATA_HOME", QStringLiteral(".local/share")))
         .filePath(QStringLiteral("tramvel/Base"));
 }

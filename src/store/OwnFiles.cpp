@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/OwnFiles.h"
 
 #include "store/EngineError.h"
@@ -5,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 
@@ -59,8 +61,22 @@ bool removeOwnFolder(const QString& path) noexcept {
     return emptyFolder(fd) && ::rmdir(name.constData()) == 0;
 }
 
+namespace {
+
+bool isGroupShared(const QByteArray& folder) noexcept {
+    struct stat st {};
+    return ::stat(folder.constData(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_ISGID);
+}
+
+} // namespace
+
 bool makeOwnFolder(const QString& path) noexcept {
-    return ::mkdir(QFile::encodeName(path).constData(), 0700) == 0;
+    const QByteArray name = QFile::encodeName(path);
+    if (::mkdir(name.constData(), 0700) != 0) return false;
+    // The mask of a private process would keep the group out of its own shared folder.
+    if (isGroupShared(QFile::encodeName(QFileInfo(path).path())))
+        ::chmod(name.constData(), S_ISGID | 0770);
+    return true;
 }
 
 QString notRegularReason(const QString& path) {
@@ -104,6 +120,12 @@ void closeFolderToOthers(const QString& path) noexcept {
         return;
     const mode_t closed = st.st_mode & ((st.st_mode & S_ISGID) ? ~mode_t(007) : ~mode_t(077));
     if ((closed & 07777) != (st.st_mode & 07777)) ::chmod(name.constData(), closed & 07777);
+}
+
+void shareNewFilesWithGroupOf(const QString& folder) noexcept {
+    if (!isGroupShared(QFile::encodeName(folder))) return;
+    const mode_t mask = ::umask(0);
+    ::umask(mask & ~mode_t(070));
 }
 
 } // namespace store

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QString>
@@ -11,8 +12,9 @@ namespace store {
 // is, and a link inside the folder goes without its target. True when nothing is left there.
 bool removeOwnFolder(const QString& path) noexcept;
 
-// Makes the folder `path` (its parent exists), readable by its owner only; false when anything
-// is already there, a link included.
+// Makes the folder `path` (its parent exists), readable by its owner only, or by the owner and
+// the group when the parent is a group's shared folder (set-group-ID, which the new folder
+// inherits); false when anything is already there, a link included.
 bool makeOwnFolder(const QString& path) noexcept;
 
 // The reason `path` cannot be read as a table or archive, "no es un archivo común" for a
@@ -34,5 +36,11 @@ void keepNewFilesPrivate() noexcept;
 // folder shared by an office's group). Only the owner's own folder is changed; a failure is
 // left for the next open to try again.
 void closeFolderToOthers(const QString& path) noexcept;
+
+// A folder with the set-group-ID bit is shared by an office's group (every account of a shared
+// PC works on one database): from now on, what the process makes is its group's as well as its
+// owner's, so that another account of the group can write it. Others stay out. Nothing changes
+// for any other folder.
+void shareNewFilesWithGroupOf(const QString& folder) noexcept;
 
 } // namespace store

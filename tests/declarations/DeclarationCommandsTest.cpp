@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tramvel-admin declarar, exportar and verificar-dra on test databases, and verificar-dra's
 // refusal of each kind of damage to a file the writers wrote.
 #include "declarations/ExportCheck.h"

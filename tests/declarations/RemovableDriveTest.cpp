@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drive A: over a mount point: a directory with nothing mounted on it holds no diskette.
 #include "declarations/ExportRun.h"
 

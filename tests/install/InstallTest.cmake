@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a temporary prefix with `cmake --install`, then runs the installed
 # programs from there: `tramvel-admin init` makes a database, and `tramvel`, started by a user
 # who cannot write its program directory, makes its database in $XDG_DATA_HOME and runs until
@@ -17,7 +18,8 @@ endif()
 
 foreach(f bin/tramvel bin/tramvel-admin share/applications/tramvel.desktop
           share/icons/hicolor/16x16/apps/tramvel.png share/icons/hicolor/48x48/apps/tramvel.png
-          share/icons/hicolor/256x256/apps/tramvel.png share/man/man1/tramvel-admin.1)
+          share/icons/hicolor/256x256/apps/tramvel.png share/man/man1/tramvel-admin.1.gz
+          share/man/man1/tramvel.1.gz share/doc/tramvel/copyright share/doc/tramvel/changelog.gz)
     if(NOT EXISTS ${prefix}/${f})
         fail("not installed: ${f}")
     endif()
@@ -29,13 +31,18 @@ foreach(line "Exec=tramvel" "Icon=tramvel" "Categories=Office;Finance;")
         fail("the desktop entry lacks ${line}")
     endif()
 endforeach()
-file(READ ${prefix}/share/man/man1/tramvel-admin.1 man)
-foreach(command init importar alta declarar exportar)
+execute_process(COMMAND gzip -dc ${prefix}/share/man/man1/tramvel-admin.1.gz OUTPUT_VARIABLE man)
+foreach(command init importar alta declarar exportar verificar reparar actualizar
+                preparar-actualizacion)
     string(FIND "${man}" ".SS ${command}\n" at)
     if(at EQUAL -1)
         fail("the man page does not describe ${command}")
     endif()
 endforeach()
+# Descriptions are filled to the reader's terminal, not set as the help's long lines.
+if(NOT man MATCHES "\\.SS actualizar\n\\.nf\n[^\n]*\n\\.fi\n\\.PP\nReemplaza")
+    fail("the description of actualizar is not a filled paragraph:\n${man}")
+endif()
 
 # tramvel-admin init, from the prefix.
 execute_process(COMMAND ${prefix}/bin/tramvel-admin init ${WORK}/datos

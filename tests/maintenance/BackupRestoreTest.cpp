@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Backups that are checked before they count, and restores that change nothing until the
 // archive proved sound, and never leave a mix of old and new tables.
 #include "fixtures/AdminRun.h"

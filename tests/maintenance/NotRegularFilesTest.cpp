@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A fifo, a folder or a link to a device where a table file, an update file or an archive is
 // expected: each is refused with its reason at once, never read (a fifo would block, a device
 // never end), and the database folder stays as it was.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The working folders that backups, restores, updates and new databases make beside the
 // tables are emptied before and after use; a link planted under one of their names must go as
 // the link it is, leaving the folder it points at untouched.

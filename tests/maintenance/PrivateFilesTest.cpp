@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tables, backups and what a restore puts back hold every taxpayer's data: a new database
 // and everything written beside it is readable by its owner only.
 #include "fixtures/AdminRun.h"

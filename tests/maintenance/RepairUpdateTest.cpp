@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Repairs that rebuild every table they can read and leave the others as they were, and
 // reference updates that replace a kind's tables or change nothing, with every replaced file
 // saved first and never a half-copied table.

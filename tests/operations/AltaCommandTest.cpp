@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tramvel-admin alta on a database built with init and importar: one operation entered,
 // committed and its receipt written, and every refusal leaving nothing committed.
 #include "fixtures/AdminRun.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tramvel-admin calcular on a database built with init and importar: the worked examples of
 // the computation to the cent, the messages shown, refusals, and the files left untouched.
 #include "fixtures/AdminRun.h"

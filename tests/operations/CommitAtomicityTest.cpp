@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The commit of an operation is one transaction: a failure or a crash at any of its writes
 // leaves the operation still being entered, never part of it committed.
 #include "fixtures/PartyEntry.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "fixtures/PartyEntry.h"
 #include "operations/OperationCommit.h"
 #include "store/Connection.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Update interest (currency, convertibility coefficient and daily rates) and late surcharge.
 #include "operations/Interest.h"
 #include "fixtures/TestDatabase.h"

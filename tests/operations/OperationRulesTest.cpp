@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Field and row rules of the operation being entered and of the committed operations.
 #include "fixtures/OperationEntry.h"
 #include "operations/CharClasses.h"

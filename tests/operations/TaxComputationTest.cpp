@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The stamp tax of the operation being entered: paths, minimum, complement, shares, late
 // amounts and the copy of the results into the stored fields.
 #include "fixtures/OperationEntry.h"

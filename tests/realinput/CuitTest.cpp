@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A CUIT typed, then the clerk goes to another window to copy the next value and comes back to
 // save: the check-digit rule still refuses a wrong number.
 #include "realinput/ClerkSteps.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A person at the X display: the program runs on the main thread as the desktop starts it, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every lookup list of the screens, opened and picked by mouse and by keyboard: what is picked is
 // what is stored, and what the box shows is what the rules computed with.
 #include "realinput/ClerkSteps.h"

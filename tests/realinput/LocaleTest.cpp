@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The first screen of every day reads Spanish: the date check's calendar names its month and its
 // days in Spanish, while the program's amounts keep "." as decimal mark.
 #include "realinput/ClerkSteps.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A clerk's month by real hand: the first start on a new machine, the agent, two withheld
 // parties, an operation entered by mouse and one by keyboard only, the register (search,
 // annulment), the declaration, its export file to "C:" and a backup.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a program on a display of its own: Xvfb at 1024x768 (the office monitor) with the openbox
 # window manager, so windows are placed, framed and activated as on a desktop.
 set -euo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The CUIT check-digit rule and `tramvel-admin cuit`.
 #include "registers/Cuit.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The data-module rules on the agent and the withheld parties, and the operations behind the
 // buttons of their screens.
 #include "registers/RegisterRules.h"

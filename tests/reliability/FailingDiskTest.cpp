@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every task that writes, run in this process while the disk fails at one of the engine's
 // write points after another (a write, a sync, a truncation, a removal, a file opened for
 // writing): the user is told in Spanish, the data stays as it was, and the same task then

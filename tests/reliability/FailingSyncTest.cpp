@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A disk or stick that takes every write but fails every sync (EIO): nothing written to it
 // may be told done. Each task fails with its own message and leaves what it replaces as it
 // was.

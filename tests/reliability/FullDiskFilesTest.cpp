@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The files the program writes outside its tables, to a folder the user chose: a folder that
 // cannot be written and a disk that fills up half way give a Spanish message, never a
 // success, and leave nothing under the final name.

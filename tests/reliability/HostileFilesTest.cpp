@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Spoiled backup archives and table files, many of each from fixed seeds, given to the restore,
 // the check of outside files, the update and the repair: each is refused in Spanish with the
 // database as it was, or taken and then opens as the program opens it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Spoiled CSV files, filter texts, amounts and export files, many of each from fixed seeds:
 // each ends in a Spanish refusal that changed nothing, or in a result that reads back right.
 #include "declarations/ExportCheck.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // What the hostile-input and full-disk tests share: a seeded mutator of valid samples, a run

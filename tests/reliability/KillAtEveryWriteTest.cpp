@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every task that writes several rows or files, run in a child process killed at each of its
 // write points in turn: the engine's writes, syncs, truncations and removals of its files,
 // and the program's own syncs and renames. After each kill the database opens as the program

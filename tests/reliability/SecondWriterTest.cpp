@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Two programs on one database: a writer waits for the other instead of failing or crashing,
 // a read that had to give up is tried again rather than taken for missing data, the receipt
 // number printed is the number stored, and a declaration stores the sums of exactly the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The activities listing: its columns and masks, its page for an empty table, its preview
 // window, and tramvel-admin writing it as a PDF.
 #include "ReportTestSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sworn declaration form and the two operation listings: what they print, read back from
 // their PDFs, and tramvel-admin writing them.
 #include "ReportTestSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every report printed with the largest figures its fields hold, a negative amount where one
 // can occur, and the longest texts, then read back from its PDF with pdftotext -bbox: each
 // figure comes back whole, each word lies in its item's box and on the page, and each fixed

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PDF copies written to a folder that cannot take them: a full disk or a folder that refuses
 // files gives a Spanish message and no PDF, whole or partial, under any name.
 #include "ReportTestSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Printouts with the longest value each field can hold: every word the PDF shows lies inside
 // the box of the item that prints it, read back with pdftotext -bbox.
 #include "ReportTestSupport.h"

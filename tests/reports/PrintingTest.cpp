@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Printing with no printer installed: each copy becomes a PDF in the database's
 // "impresiones" folder and the user is told once where; nothing fails silently.
 #include "ReportTestSupport.h"

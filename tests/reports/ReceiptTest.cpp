@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The receipt of an operation, printed in two copies and read back from the PDFs.
 #include "ReportTestSupport.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The banded report engine: band order, pages, handlers, aggregates, masks, stretching, and
 // the page printed for an empty data set, read back from the PDF where it matters.
 #include "ReportTestSupport.h"

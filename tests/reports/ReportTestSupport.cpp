@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ReportTestSupport.h"
 
 #include "fixtures/TestDatabase.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The report selection screen: the figures of the current declaration, the listing it
 // previews, and the export screen it opens.
 #include "reports/ui/TFGenerar_Informes.h"

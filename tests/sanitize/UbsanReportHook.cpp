@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Linked into every program of the sanitizer build. GCC's UBSan runtime writes its reports to
 // standard error even when ASan's log_path is set, so a report in a program that a test starts
 // (whose standard error nobody reads) would only show as an exit status. The runtime calls this

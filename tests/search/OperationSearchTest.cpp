@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Finding any operation of the agent by its data, its rows as the grid and the files show
 // them, and the two commands of tramvel-admin over the same search.
 #include "search/OperationSearch.h"

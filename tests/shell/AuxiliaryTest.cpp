@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The date check's rule and "&Software Auxiliar" with a fake clock, launcher and menu.
 #include "fixtures/MachineClock.h"
 #include "fixtures/TestDatabase.h"

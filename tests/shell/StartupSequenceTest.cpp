@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The start-up sequence: archive tools crossed with the table files, the agent rule, the
 // discard of unaccepted rows; and the agent-record flow of "&Datos del Agente".
 #include "shell/StartupSequence.h"

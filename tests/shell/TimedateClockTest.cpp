@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The machine's clock moved through the time service, against a bus of the test's own with a
 // stand-in for the service: the answer never holds the caller, each refusal is told by its
 // reason, and a wait for a password can be given up.

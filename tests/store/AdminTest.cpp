@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tramvel-admin as office staff run it: init, import and export of tables.
 #include "fixtures/AdminRun.h"
 #include "fixtures/TestDatabase.h"

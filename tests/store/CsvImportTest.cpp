@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The import takes only what the program itself would write, and a file of any length in
 // bounded memory.
 #include "fixtures/AdminRun.h"

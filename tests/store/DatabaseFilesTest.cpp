@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The table files on disk: encryption, the raw key, refusal of foreign files, and
 // all-or-nothing commits across attached files.
 #include "fixtures/TestDatabase.h"

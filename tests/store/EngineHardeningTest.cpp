@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Table files and inputs that come from outside: crafted schemas, overflowing numbers,
 // damaged pages, clashing names, and the creation of a new database.
 #include "fixtures/AdminRun.h"

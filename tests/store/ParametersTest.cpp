@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The general parameters loaded at every opening, and the discard of rows never accepted.
 #include "fixtures/AdminRun.h"
 #include "fixtures/TestDatabase.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every look-up of the referential checks and of the named statements goes through an index:
 // the engine's own query plan never reads a whole table to find a few rows.
 #include "fixtures/TestDatabase.h"

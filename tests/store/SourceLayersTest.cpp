@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The direction of dependency between the source folders: each layer includes only from
 // itself and the layers below it.
 #include <gtest/gtest.h>

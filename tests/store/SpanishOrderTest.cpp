@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Names sort as a Spanish reader expects, through a collation that lives only in the
 // connection.
 #include "fixtures/TestDatabase.h"

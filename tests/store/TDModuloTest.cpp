@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The data module's alias, database directory, presence check and open/close of all tables.
 #include "store/TDModulo.h"
 #include "fixtures/TestDatabase.h"

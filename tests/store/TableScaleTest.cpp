@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a post, an edit and a delete cost as the table grows, counted in rows the engine hands
 // back (never timed), and the key list kept in place agreeing with a fresh read of the view.
 #include "fixtures/TestDatabase.h"

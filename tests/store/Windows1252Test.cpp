@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Strict Windows-1252 encoding of the text that the declaration export file carries.
 #include "store/Windows1252.h"
 

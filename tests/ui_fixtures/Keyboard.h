@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The keyboard as a clerk uses it, on whatever has the focus, for the keyboard-only runs of the

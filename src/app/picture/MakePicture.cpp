@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Paints the picture of the main window and the about box and writes it as a JPEG, at build
 // time: a road across a plain under an evening sky, with a round stamp. Shapes only, so the
 // result is the same on every machine, with or without fonts.

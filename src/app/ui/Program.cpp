@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/ui/Program.h"
 
 #include "app/ui/TFPrincipal.h"
@@ -5,8 +6,16 @@
 #include "shell/LogFile.h"
 
 #include <QApplication>
+#include <QMessageBox>
 
 namespace app {
+
+namespace {
+
+// Set when Qt's Spanish catalogue could not be loaded; told to the user once, with the window.
+bool qtSpanishMissing = false;
+
+} // namespace
 
 void prepareProcess(QApplication& qapp) {
     // The name the desktop shows for the program; window captions stay as each screen sets
@@ -14,9 +23,11 @@ void prepareProcess(QApplication& qapp) {
     QApplication::setApplicationName(QStringLiteral("Tramvel"));
     shell::installLogFile();
     // Everything the user sees is Spanish, Qt's own dialogs and menus included.
-    if (!common::installQtSpanish(qapp))
+    if (!common::installQtSpanish(qapp)) {
         qWarning("Sin las traducciones de Qt (qt6-translations-l10n): los diálogos estándar "
                  "se muestran en inglés.");
+        qtSpanishMissing = true;
+    }
 }
 
 Program::Program(const QString& programDir)
@@ -26,6 +37,19 @@ Program::Program(const QString& programDir)
 void Program::show() {
     application_->principal().show();
     application_->principal().activateWindow();
+    if (qtSpanishMissing) {
+        qtSpanishMissing = false;
+        // Beside the window, not in the way of the start-up sequence's own dialogs.
+        auto* box = new QMessageBox(
+            QMessageBox::Warning, QStringLiteral("Tramvel"),
+            QStringLiteral("No se encontraron las traducciones de Qt al castellano (paquete "
+                           "qt6-translations-l10n). Algunos diálogos y menús estándar se "
+                           "mostrarán en inglés hasta que se instale ese paquete."),
+            QMessageBox::Ok, &application_->principal());
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setWindowModality(Qt::NonModal);
+        box->show();
+    }
 }
 
 } // namespace app

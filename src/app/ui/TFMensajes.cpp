@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/ui/TFMensajes.h"
 
 #include "common/ui/BoundText.h"

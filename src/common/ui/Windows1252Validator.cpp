@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/ui/Windows1252Validator.h"
 
 #include "common/ui/FieldLinks.h"

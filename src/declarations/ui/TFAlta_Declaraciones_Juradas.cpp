@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "declarations/ui/TFAlta_Declaraciones_Juradas.h"
 
 #include "common/ui/EnterAsTab.h"

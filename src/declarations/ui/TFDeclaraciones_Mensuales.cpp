@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "declarations/ui/TFDeclaraciones_Mensuales.h"
 
 #include "common/ui/ReportedAction.h"

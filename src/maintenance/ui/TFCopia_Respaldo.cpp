@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "maintenance/ui/TFCopia_Respaldo.h"
 
 #include "common/ui/DrivePicker.h"

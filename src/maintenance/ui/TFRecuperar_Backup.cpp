@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "maintenance/ui/TFRecuperar_Backup.h"
 
 #include "common/ui/ScreenControls.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "registers/ui/TFActividades.h"
 
 #include "common/ui/ScreenControls.h"

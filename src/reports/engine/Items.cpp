@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "reports/engine/Items.h"
 
 #include "reports/engine/DataSet.h"

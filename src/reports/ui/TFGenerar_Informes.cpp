@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "reports/ui/TFGenerar_Informes.h"
 
 #include "common/ui/ScreenControls.h"

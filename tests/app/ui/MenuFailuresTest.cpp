@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Failures under the main window's menu and start-up: told in Spanish, never left to escape
 // from the menu's slots into Qt's event loop, and the tables left as they were.
 #include "app/ui/TFPrincipal.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The notice screen TFAtencion and the confirmation screen TFMensajes: their exact texts, one
 // panel at a time, the rows they show, and the answers they give through the dialogs.
 #include "app/ui/TFAtencion.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every window of the program on the common office monitor, 1024×768 (ctest runs this test on
 // an offscreen screen of that size): each fits the screen, and each label, button, group
 // title, grid title, grid value and shown line holds its whole text, measured with the

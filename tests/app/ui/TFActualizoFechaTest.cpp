@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The date check screen, alone and as the first thing the program shows.
 #include "app/ui/TFActualizoFecha.h"
 #include "app/ui/Application.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window and the program's start-up: the menu, the picture, the start-up sequence on
 // the first activation, the agent entry, the update entries and the about box.
 #include "app/ui/TFPrincipal.h"

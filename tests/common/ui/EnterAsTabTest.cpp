@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Enter as Tab on a screen, and the caption suffix of the update screen.
 #include "common/ui/EnterAsTab.h"
 #include "common/ui/CaptionSuffix.h"

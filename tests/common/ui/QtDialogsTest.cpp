@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The message boxes of the program: exact caption and text, "\r" as a line break, Spanish
 // buttons, no icon except on the error box, and the answer each button gives.
 #include "common/ui/QtDialogs.h"

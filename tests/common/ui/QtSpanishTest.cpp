@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Qt's own texts in Spanish: the buttons of a standard dialog and an edit's context menu.
 #include "common/ui/QtSpanish.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a user's command lets escape is told in Spanish, never left to Qt's event loop; a
 // rule's refusal (store::Abort) has already been told and stays silent.
 #include "common/ui/ReportedAction.h"

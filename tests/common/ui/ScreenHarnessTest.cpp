@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The modal driver of the screen tests: nested windows in order, and a test that fails
 // instead of hanging when a window it did not expect opens.
 #include "ui_fixtures/ScreenHarness.h"

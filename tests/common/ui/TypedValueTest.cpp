@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a typed value becomes, and what the clerk is told when it is not a value of its field.
 #include "common/ui/TypedValue.h"
 #include "common/ui/FieldLinks.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The declarations screen as the program plugs it into its menu.
 #include "ui_fixtures/ProgramFixture.h"
 

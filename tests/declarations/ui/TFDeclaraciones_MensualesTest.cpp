@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The declarations screen and the new-declaration dialog, driven offscreen.
 #include "declarations/ui/TFDeclaraciones_Mensuales.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The export run's screen: the destination, the diskette questions, the printed copies, and
 // what it puts back after every run. Drive A: and the printer are fakes.
 #include "declarations/ui/TFProgresoDisco.h"

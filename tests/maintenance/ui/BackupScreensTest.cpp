@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The backup and restore screens as the program plugs them into its menu, with real message
 // boxes.
 #include "app/ui/Application.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The repair and update screens, alone and as the program's menu opens them.
 #include "app/ui/Application.h"
 #include "app/ui/TFPrincipal.h"

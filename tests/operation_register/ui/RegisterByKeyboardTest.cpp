@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The register as a clerk uses it, keyboard only: the receipt searched, the annulment confirmed
 // twice, the annulled tab read. With TRAMVEL_SCREENSHOTS set, the screens are saved as they go.
 #include "RegisterScreensFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Completing the receipt numbers and plates of pending operations before a declaration.
 #include "RegisterScreensFixture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The operations register: its tabs, buttons, search, annulment and the door to the entry.
 #include "RegisterScreensFixture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The annulment screen shows only the parts that apply to the operation.
 #include "RegisterScreensFixture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The entry as a clerk does it, keyboard only: Enter between controls, letters to pick from the
 // selectors, accents and Ñ where they are typed. With TRAMVEL_SCREENSHOTS set to a folder, the
 // screens are saved there as they go.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The entry screen as the program builds it: receipts through the program's printer, which
 // without a printer installed writes both copies as PDFs and says once where.
 #include "app/ui/Application.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The entry screen and the party dialog, driven as the clerk does: a full entry on a vehicle
 // act and on an act without vehicle, what the screen shows and refuses, the shares after each
 // party change, and what is committed and printed.

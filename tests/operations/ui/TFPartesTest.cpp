@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The read-only list of a committed operation's parties.
 #include "operations/ui/TFPartes.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Engine failures while the register screens are in use: each is told in Spanish and the
 // screen carries on, instead of escaping from a Qt slot or event handler and ending the
 // program.

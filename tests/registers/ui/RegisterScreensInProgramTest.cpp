@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The register screens as the program plugs them into its menu.
 #include "app/ui/Application.h"
 #include "app/ui/TFPrincipal.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The list of taxed acts: three rows at a time, read-only, every row after any filter.
 #include "registers/ui/TFActividades.h"
 

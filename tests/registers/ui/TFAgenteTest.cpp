@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The agent screen inside the "&Datos del Agente" flow of the main window.
 #include "registers/ui/TFAgente.h"
 

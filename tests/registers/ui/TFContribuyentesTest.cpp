@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The party screen: typing, document types and masks, the CUIT check, completeness, the
 // duplicate document, and the pick lists of the address fields.
 #include "registers/ui/TFContribuyentes.h"

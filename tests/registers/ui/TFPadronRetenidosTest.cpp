@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The register of withheld parties: its grid, and adding, changing and deleting a party.
 #include "registers/ui/TFPadronRetenidos.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The amount in figures and in words, as the receipt and the sworn declaration print it, and
 // the same texts through tramvel-admin.
 #include "reports/amounts/AmountTexts.h"
