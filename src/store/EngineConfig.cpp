@@ -21,6 +21,8 @@ QString aliasKey(const QString& alias, const char* key) {
     return QStringLiteral("Alias_%1/%2").arg(alias, QString::fromLatin1(key));
 }
 
+constexpr int kDefaultBackupDueDays = 7;
+
 } // namespace
 
 QString EngineConfig::defaultFile() {
@@ -53,6 +55,31 @@ void EngineConfig::addAlias(const QString& alias, const QString& path, const QSt
 QString EngineConfig::removableMediaDir() const {
     const QSettings s(file_, QSettings::IniFormat);
     return s.value(QStringLiteral("Unidades/A"), QStringLiteral("/media/floppy0")).toString();
+}
+
+QStringList EngineConfig::backupPlaces() const {
+    const QSettings s(file_, QSettings::IniFormat);
+    QStringList places = s.value(QStringLiteral("Respaldo/Lugares")).toStringList();
+    places.removeIf([](const QString& p) { return p.trimmed().isEmpty(); });
+    return places;
+}
+
+int EngineConfig::backupDueDays() const {
+    const QSettings s(file_, QSettings::IniFormat);
+    bool ok = false;
+    const int days = s.value(QStringLiteral("Respaldo/Dias")).toInt(&ok);
+    return ok && days > 0 ? days : kDefaultBackupDueDays;
+}
+
+void EngineConfig::setBackupSettings(const QStringList& places, int dueDays) {
+    if (!QDir().mkpath(QFileInfo(file_).absolutePath()))
+        throw EngineError(QStringLiteral("No se puede crear el directorio de %1.").arg(file_));
+    QSettings s(file_, QSettings::IniFormat);
+    s.setValue(QStringLiteral("Respaldo/Lugares"), places);
+    s.setValue(QStringLiteral("Respaldo/Dias"), dueDays > 0 ? dueDays : kDefaultBackupDueDays);
+    s.sync();
+    if (s.status() != QSettings::NoError)
+        throw EngineError(QStringLiteral("No se puede escribir %1.").arg(file_));
 }
 
 QString defaultDatabaseDir(const QString& programDir) {
