@@ -4,7 +4,9 @@
 
 #include "maintenance/ArchiveError.h"
 #include "maintenance/Backup.h"
+#include "maintenance/BackupHistory.h"
 #include "maintenance/Restore.h"
+#include "store/EngineConfig.h"
 #include "store/EngineError.h"
 
 #include <QDate>
@@ -15,10 +17,25 @@ namespace admin {
 
 namespace {
 
-int backup(const Arguments& a, QTextStream& out, QTextStream&) {
+// Without --destino: every configured place, each with its history. The status is 0 only
+// when every place got its verified archive, so that a scheduled job shows a missing stick.
+int backupToConfiguredPlaces(const Arguments& a, QTextStream& out, QTextStream& err) {
+    const QString dir = a.dir();
+    const maintenance::BackupReport report = maintenance::backupToPlaces(
+        dir, maintenance::backupPlaces(dir, store::EngineConfig()), QDate::currentDate());
+    for (const maintenance::PlaceOutcome& p : report.places) {
+        const QStringList lines = maintenance::BackupReport{{p}}.lines();
+        for (const QString& line : lines)
+            (p.archive.isEmpty() || line.startsWith(QLatin1String("  No se pudo")) ? err : out)
+                << line << "\n";
+    }
+    return report.allWritten() ? 0 : 1;
+}
+
+int backup(const Arguments& a, QTextStream& out, QTextStream& err) {
     if (a.positional.size() != 1) throw UsageError("cantidad de argumentos incorrecta");
     const auto destination = a.option(QStringLiteral("--destino"));
-    if (!destination) throw UsageError("falta la opción --destino");
+    if (!destination) return backupToConfiguredPlaces(a, out, err);
     try {
         out << QDir::toNativeSeparators(
                    maintenance::backupDatabase(a.dir(), *destination, QDate::currentDate()))
@@ -58,12 +75,44 @@ int restore(const Arguments& a, QTextStream& out, QTextStream&) {
     return 0;
 }
 
+// The archives of every place, newest first; with --ultimo only the day of the newest verified
+// one, and status 1 when there is none.
+int listBackups(const Arguments& a, QTextStream& out, QTextStream& err) {
+    if (a.positional.size() != 1) throw UsageError("cantidad de argumentos incorrecta");
+    const QList<maintenance::ArchiveInfo> all =
+        maintenance::listArchives(maintenance::backupPlaces(a.dir(), store::EngineConfig()));
+    const QString dateFormat = QStringLiteral("dd/MM/yyyy");
+    if (a.flag(QStringLiteral("--ultimo"))) {
+        const auto newest = maintenance::newestVerified(all);
+        if (!newest) {
+            err << "No existe ninguna Copia de Respaldo verificada.\n";
+            return 1;
+        }
+        out << newest->day.toString(dateFormat) << "\n";
+        return 0;
+    }
+    out << "Fecha\tTamaño\tLugar\tEstado\tArchivo\n";
+    for (const maintenance::ArchiveInfo& i : all)
+        out << i.day.toString(dateFormat) << "\t" << i.size << "\t" << i.place << "\t"
+            << (i.verified ? "verificado" : "no verificado") << "\t"
+            << QDir::toNativeSeparators(i.path) << "\n";
+    return 0;
+}
+
 const Registration
     kBackup(QStringLiteral("respaldo"),
             {backup,
              {},
-             "  tramvel-admin respaldo [--dir DIR] --destino DIR\n",
-             "Genera una copia de respaldo de la base de datos en el directorio DIR."});
+             "  tramvel-admin respaldo [--dir DIR] [--destino DIR]\n",
+             "Genera una copia de respaldo verificada en el directorio DIR; sin --destino, en cada "
+             "lugar configurado (Respaldo y los de engine.ini), conservando el historial."});
+const Registration kListBackups(
+    QStringLiteral("respaldos"),
+    {listBackups,
+     {QStringLiteral("--ultimo")},
+     "  tramvel-admin respaldos [--dir DIR] [--ultimo]\n",
+     "Lista las copias de respaldo de todos los lugares (fecha, tamaño, lugar, verificada); "
+     "con --ultimo, la fecha de la última copia verificada."});
 const Registration kRestore(
     QStringLiteral("recuperar"),
     {restore,

@@ -10,6 +10,7 @@
 #include "store/Table.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace maintenance {
 
@@ -42,16 +43,76 @@ QString runBackup(store::TDModulo& dm, ports::Dialogs& dialogs, const QDate& tod
     } catch (const store::EngineError& e) {
         why = e.message();
     }
+    // Into one of the configured places the archive joins that place's history.
+    Pruning pruning;
+    if (!path.isEmpty()) {
+        const QString chosen = QFileInfo(destinationDir).canonicalFilePath();
+        for (const BackupPlace& p : backupPlaces(dm.databaseDirectory(), dm.config()))
+            if (QFileInfo(p.path).canonicalFilePath() == chosen) {
+                pruning = applyHistory(p.path, today);
+                break;
+            }
+    }
     if (beforeTelling) beforeTelling();
-    if (path.isEmpty())
+    if (path.isEmpty()) {
         tellFailure(dialogs, why);
-    else
-        // Where the archive went, so the clerk knows what to copy away.
-        dialogs.message(kOneBlank,
-                        QString::fromUtf8(kTransactionDone) + QStringLiteral("\r\rArchivo: ") +
-                            QDir::toNativeSeparators(path),
-                        Buttons::Ok);
+        return path;
+    }
+    // Where the archive went, so the clerk knows what to copy away.
+    QString text = QString::fromUtf8(kTransactionDone) + QStringLiteral("\r\rArchivo: ") +
+                   QDir::toNativeSeparators(path);
+    for (const QString& failure : pruning.failures)
+        text += QStringLiteral("\r") + failure;
+    dialogs.message(kOneBlank, text, Buttons::Ok);
     return path;
+}
+
+bool runBackupToPlaces(store::TDModulo& dm, ports::Dialogs& dialogs, const QDate& today,
+                       const Progress& progress, const std::function<void()>& beforeTelling) {
+    const QString dir = dm.databaseDirectory();
+    const BackupReport report =
+        backupToPlaces(dir, backupPlaces(dir, dm.config()), today, progress);
+    if (beforeTelling) beforeTelling();
+    const QString lines = report.lines().join(u'\r');
+    if (report.allWritten())
+        dialogs.message(kOneBlank,
+                        QString::fromUtf8(kTransactionDone) + QStringLiteral("\r\r") + lines,
+                        Buttons::Ok);
+    else
+        tellFailure(dialogs, lines);
+    return report.allWritten();
+}
+
+BackupStatus backupStatus(store::TDModulo& dm, const QDate& today) {
+    const QString dir = dm.databaseDirectory();
+    BackupStatus status;
+    if (const auto newest = newestVerified(listArchives(backupPlaces(dir, dm.config()))))
+        status.newest = newest->day;
+    status.due = backupReminder(status.newest, today, dm.config().backupDueDays()).has_value();
+    status.text = status.newest ? QStringLiteral("Última Copia de Respaldo: %1")
+                                      .arg(status.newest->toString(QStringLiteral("dd/MM/yyyy")))
+                                : QStringLiteral("No existe ninguna Copia de Respaldo");
+    return status;
+}
+
+bool remindBackup(store::TDModulo& dm, ports::Dialogs& dialogs, const QDate& today,
+                  const Progress& progress, const std::function<void(bool)>& busy) {
+    QString dir;
+    try {
+        dir = dm.databaseDirectory();
+    } catch (const store::EngineError&) {
+        return false; // no database: nothing to back up
+    }
+    if (!dm.presenceCheck()) return false; // an incomplete database is no backup
+    const BackupStatus status = backupStatus(dm, today);
+    const auto question = backupReminder(status.newest, today, dm.config().backupDueDays());
+    if (!question) return false;
+    if (dialogs.message(kOneBlank, *question, Buttons::YesNo) != Answer::Yes) return true;
+    if (busy) busy(true);
+    runBackupToPlaces(dm, dialogs, today, progress, [&busy] {
+        if (busy) busy(false);
+    });
+    return true;
 }
 
 RestoreRules::Outcome RestoreRules::restore(const QString& path, const QDateTime& now,

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "maintenance/Backup.h"
+#include "maintenance/BackupHistory.h"
 #include "maintenance/Restore.h"
 
 #include <QDateTime>
@@ -29,6 +30,25 @@ extern const char* const kTransactionFailed; // "Transacción no ha Finalizado C
 QString runBackup(store::TDModulo& dm, ports::Dialogs& dialogs, const QDate& today,
                   const QString& destinationDir, const Progress& progress,
                   const std::function<void()>& beforeTelling = {});
+
+// The backup of the day into every configured place with its history, told as runBackup
+// tells it (every place's line). True when every place got its verified archive.
+bool runBackupToPlaces(store::TDModulo& dm, ports::Dialogs& dialogs, const QDate& today,
+                       const Progress& progress = {},
+                       const std::function<void()>& beforeTelling = {});
+
+// The date of the last verified backup of any place, and whether a new one is due.
+struct BackupStatus {
+    std::optional<QDate> newest;
+    bool due = true;
+    QString text; // for the main window's status line
+};
+BackupStatus backupStatus(store::TDModulo& dm, const QDate& today);
+
+// When the program closes and after an export run: if a backup is due the user is asked, and
+// Yes runs it to the configured places. True when it asked.
+bool remindBackup(store::TDModulo& dm, ports::Dialogs& dialogs, const QDate& today,
+                  const Progress& progress = {}, const std::function<void(bool)>& busy = {});
 
 // The restore screen's rules, without its widgets.
 class RestoreRules {

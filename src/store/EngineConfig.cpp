@@ -52,6 +52,8 @@ bool isSystemDirectory(const QString& dir) {
     return false;
 }
 
+constexpr int kDefaultBackupDueDays = 7;
+
 } // namespace
 
 QString EngineConfig::defaultFile() {
@@ -98,6 +100,31 @@ void EngineConfig::addAlias(const QString& alias, const QString& path, const QSt
 
 QString EngineConfig::removableMediaDir() const {
     return value(kRemovableMediaKey).value_or(kRemovableMediaDefault);
+}
+
+QStringList EngineConfig::backupPlaces() const {
+    const QSettings s(file_, QSettings::IniFormat);
+    QStringList places = s.value(QStringLiteral("Respaldo/Lugares")).toStringList();
+    places.removeIf([](const QString& p) { return p.trimmed().isEmpty(); });
+    return places;
+}
+
+int EngineConfig::backupDueDays() const {
+    const QSettings s(file_, QSettings::IniFormat);
+    bool ok = false;
+    const int days = s.value(QStringLiteral("Respaldo/Dias")).toInt(&ok);
+    return ok && days > 0 ? days : kDefaultBackupDueDays;
+}
+
+void EngineConfig::setBackupSettings(const QStringList& places, int dueDays) {
+    if (!QDir().mkpath(QFileInfo(file_).absolutePath()))
+        throw EngineError(QStringLiteral("No se puede crear el directorio de %1.").arg(file_));
+    QSettings s(file_, QSettings::IniFormat);
+    s.setValue(QStringLiteral("Respaldo/Lugares"), places);
+    s.setValue(QStringLiteral("Respaldo/Dias"), dueDays > 0 ? dueDays : kDefaultBackupDueDays);
+    s.sync();
+    if (s.status() != QSettings::NoError)
+        throw EngineError(QStringLiteral("No se puede escribir %1.").arg(file_));
 }
 
 QString defaultDatabaseDir(const QString& programDir) {

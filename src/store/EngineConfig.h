@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -25,6 +26,14 @@ public:
     // cannot.
     void addAlias(const QString& alias, const QString& path, const QString& driver);
     QString removableMediaDir() const;
+
+    // The folders a backup writes to besides "Respaldo" of the database directory, as the
+    // user typed them ("A:\COPIAS" is a folder of the removable drive).
+    QStringList backupPlaces() const;
+    // Days after which the last backup is old enough to ask for a new one: 7 unless set.
+    int backupDueDays() const;
+    // Both saved at once; throws EngineError when the file cannot be written.
+    void setBackupSettings(const QStringList& places, int dueDays);
 
 private:
     std::optional<QString> value(const QString& key) const;

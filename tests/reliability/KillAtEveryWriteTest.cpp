@@ -10,6 +10,7 @@
 #include "fixtures/DeclarationData.h"
 #include "fixtures/PartyEntry.h"
 #include "maintenance/Backup.h"
+#include "maintenance/BackupHistory.h"
 #include "maintenance/Repair.h"
 #include "maintenance/Restore.h"
 #include "maintenance/Update.h"
@@ -24,6 +25,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 
 namespace reliability {
@@ -172,6 +175,76 @@ TEST(KillAtEveryWrite, TheExportFile) {
     };
     task.state = [&] { return QByteArrayList{exportFiles(destination.path())}; };
     expectWhole("export", task);
+}
+
+// The verified archives of a folder by day.
+QSet<QDate> verifiedDays(const QString& folder) {
+    QSet<QDate> days;
+    for (const QString& f : QDir(folder).entryList(QDir::Files))
+        if (const auto day = maintenance::archiveDay(f);
+            day && maintenance::isVerifiedArchive(QDir(folder).filePath(f)))
+            days.insert(*day);
+    return days;
+}
+
+// A backup into two places that already hold a history (one of them an archive of today):
+// wherever it is stopped, each place still holds verified every archive that the history
+// keeps, and one that it drops is gone only if today's archive there is verified. So no
+// kill leaves fewer verified archives than there were.
+TEST(KillAtEveryWrite, BackupWithHistory) {
+    fixtures::TestDatabase db;
+    db.load("TRetenidos", fixtures::kWithheldParties);
+    QTemporaryDir stick;
+    const QDate today(2026, 6, 15);
+    const QString respaldo = maintenance::defaultBackupDirectory(db.dir());
+    const QString first = maintenance::backupDatabase(db.dir(), respaldo, QDate(2026, 6, 1));
+    for (int day = 1; day <= 9; ++day) {
+        const QString name = maintenance::backupArchiveName(QDate(2026, 6, day));
+        if (day > 1) {
+            ASSERT_TRUE(QFile::copy(first, QDir(respaldo).filePath(name)));
+        }
+        ASSERT_TRUE(QFile::copy(first, QDir(stick.path()).filePath(name)));
+    }
+    ASSERT_TRUE(QFile::copy(first, QDir(respaldo).filePath(maintenance::backupArchiveName(today))));
+    db.load("TMeses", "Nro_mes,Mes\n1,ENERO\n");
+    const QList<maintenance::BackupPlace> places = {{"Respaldo", respaldo, true, {}},
+                                                    {stick.path(), stick.path(), false, {}}};
+    QList<QSet<QDate>> before;
+    for (const auto& p : places)
+        before.push_back(verifiedDays(p.path));
+
+    KillTask task;
+    task.dirs = {db.dir(), stick.path()};
+    task.databaseDir = db.dir();
+    task.changesRows = false;
+    task.run = [&](const std::function<void()>& arm) {
+        arm();
+        if (!maintenance::backupToPlaces(db.dir(), places, today).allWritten()) throw 1;
+    };
+    // Empty while the archives are as the promise says; else what is missing.
+    task.state = [&] {
+        QByteArray faults;
+        for (qsizetype i = 0; i < places.size(); ++i) {
+            const QSet<QDate> now = verifiedDays(places[i].path);
+            QList<QDate> all = before[i].values();
+            all << today;
+            const QSet<QDate> kept = maintenance::daysToKeep(all, today);
+            for (const QDate& d : before[i])
+                if (!now.contains(d) && (kept.contains(d) || !now.contains(today)))
+                    faults += places[i].configured.toUtf8() + ": " + d.toString().toUtf8() + "\n";
+        }
+        return QByteArrayList{faults};
+    };
+    expectWhole("backup with history", task);
+
+    // Run whole, each place is left with exactly what the history keeps.
+    ASSERT_TRUE(maintenance::backupToPlaces(db.dir(), places, today).allWritten());
+    for (qsizetype i = 0; i < places.size(); ++i) {
+        QList<QDate> all = before[i].values();
+        all << today;
+        EXPECT_EQ(verifiedDays(places[i].path), maintenance::daysToKeep(all, today));
+        EXPECT_LT(verifiedDays(places[i].path).size(), all.size());
+    }
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 #include "declarations/ui/TFAlta_Declaraciones_Juradas.h"
 #include "declarations/ui/TFDeclaraciones_Mensuales.h"
 #include "declarations/ui/TFProgresoDisco.h"
+#include "maintenance/BackupRules.h"
+#include "maintenance/ui/BackupReminder.h"
 #include "maintenance/ui/TFActualizacion_Sistema.h"
 #include "maintenance/ui/TFCopia_Respaldo.h"
 #include "maintenance/ui/TFRecuperar_Backup.h"
@@ -125,6 +127,14 @@ Application::Application(const QString& programDir, store::EngineConfig config,
     auto* actualizar = new operation_register::ui::TFActualizarOperaciones(
         *dm_, *new operation_register::ui::TFCambioDatosOperacion(*dm_, owner), owner);
     declaraciones->setPendingOperationsScreen(actualizar);
+
+    // The last backup: on the status line at all times, and asked for when it is due as the
+    // program closes (and after every export run, by the export screen itself).
+    principal_->setCloseCheck([this] { maintenance::ui::remindBackup(*dm_); });
+    principal_->setBackupStatus([this] {
+        const maintenance::BackupStatus s = maintenance::backupStatus(*dm_, dm_->clock().today());
+        return TFPrincipal::StatusLine{s.text, s.due};
+    });
 }
 
 Application::~Application() = default;

@@ -9,12 +9,15 @@
 #include "store/TDModulo.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -83,6 +86,9 @@ TFPrincipal::TFPrincipal(QWidget* parent) : QMainWindow(parent) {
     setCentralWidget(background);
 
     buildMenu();
+    backupStatus_ = new QLabel(this);
+    backupStatus_->setObjectName(QStringLiteral("LabelRespaldo"));
+    statusBar()->addPermanentWidget(backupStatus_);
     resize(800, 600);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -148,6 +154,41 @@ void TFPrincipal::run(const QString& component) {
         common::runReported(dm_->dialogs(), it->second);
     else
         it->second();
+    // A backup, a restore or a change of the places may have changed it.
+    refreshBackupStatus();
+}
+
+void TFPrincipal::setCloseCheck(std::function<void()> check) {
+    closeCheck_ = std::move(check);
+}
+
+void TFPrincipal::setBackupStatus(std::function<StatusLine()> status) {
+    statusOf_ = std::move(status);
+}
+
+void TFPrincipal::refreshBackupStatus() {
+    if (!statusOf_) return;
+    StatusLine line;
+    if (dm_)
+        common::runReported(dm_->dialogs(), [&] { line = statusOf_(); });
+    else
+        line = statusOf_();
+    backupStatus_->setText(line.text);
+    backupStatus_->setStyleSheet(line.due ? QStringLiteral("color: red; font-weight: bold;")
+                                          : QString());
+}
+
+// The reminder runs once per close, before the window goes; the program ends whatever the
+// answer.
+void TFPrincipal::closeEvent(QCloseEvent* event) {
+    if (closeCheck_ && startupDone_ && !closing_) {
+        closing_ = true;
+        if (dm_)
+            common::runReported(dm_->dialogs(), closeCheck_);
+        else
+            closeCheck_();
+    }
+    QMainWindow::closeEvent(event);
 }
 
 void TFPrincipal::bind(store::TDModulo& dm, const ports::ArchiveTools& tools) {
@@ -249,6 +290,7 @@ void TFPrincipal::FormActivate() {
     Panel1->setFocus();
     common::runReported(dm_->dialogs(),
                         [this] { shell::StartupSequence(*dm_, *tools_, *this).run(); });
+    refreshBackupStatus();
 }
 
 } // namespace app

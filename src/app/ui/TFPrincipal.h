@@ -14,6 +14,7 @@
 class QAction;
 class QDialog;
 class QFrame;
+class QLabel;
 class QMenu;
 
 namespace store {
@@ -54,6 +55,18 @@ public:
     // The date check shown before anything else at start-up.
     void setDateCheck(std::function<void()> check);
 
+    // What runs when the window is about to close (the backup reminder), and what the status
+    // line shows of the last backup: its text and whether a backup is due (shown in red).
+    void setCloseCheck(std::function<void()> check);
+    struct StatusLine {
+        QString text;
+        bool due = false;
+    };
+    void setBackupStatus(std::function<StatusLine()> status);
+    // Reads the backup status again; after the start-up, every menu entry and the reminder.
+    void refreshBackupStatus();
+    QLabel* backupStatusLabel() const { return backupStatus_; }
+
     // The menu entry (submenus: their menu action) of that component name, or null.
     QAction* entry(const QString& component) const;
 
@@ -70,6 +83,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildMenu();
@@ -87,6 +101,10 @@ private:
     std::function<void()> dateCheck_;
     std::unique_ptr<shell::AgentScreen> agentAdapter_;
     QFrame* Panel1 = nullptr;
+    QLabel* backupStatus_ = nullptr;
+    std::function<void()> closeCheck_;
+    std::function<StatusLine()> statusOf_;
+    bool closing_ = false;
     bool activated_ = false;
     bool startupDone_ = false;
 };

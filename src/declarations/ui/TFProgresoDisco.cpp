@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "declarations/ui/TFProgresoDisco.h"
+#include "maintenance/ui/BackupReminder.h"
 
 #include "common/ui/BusyCursor.h"
 #include "common/ui/ScreenControls.h"
@@ -282,6 +283,9 @@ void TFProgresoDisco::BComenzarClick() {
     } catch (const store::EngineError& e) {
         dm_.dialogs().error(e.message());
     }
+    // The declaration just sent is data the office must not lose: a backup is asked for
+    // when one is due.
+    maintenance::ui::remindBackup(dm_);
 }
 
 void TFProgresoDisco::BVolverClick() {

@@ -4,6 +4,7 @@
 #include "common/ui/DrivePicker.h"
 #include "common/ui/ScreenControls.h"
 #include "maintenance/BackupRules.h"
+#include "maintenance/ui/BackupSettingsDialog.h"
 #include "ports/Clock.h"
 #include "ports/Dialogs.h"
 #include "store/TDModulo.h"
@@ -37,7 +38,13 @@ TFCopia_Respaldo::TFCopia_Respaldo(store::TDModulo& dm, const ports::Clock& cloc
                                         QStringLiteral("Efectua el Respaldo de la Base de Datos"));
     auto* back = common::makeButton(this, "BitBtn2", QStringLiteral("&Volver"),
                                     QStringLiteral("Pantalla Anterior"));
+    auto* settings = common::makeButton(
+        this, "BConfiguracion", QStringLiteral("&Configuración de Respaldo"),
+        QStringLiteral("Lugares donde se guarda cada copia y días entre copias"));
+    settings_ = new BackupSettingsDialog(dm, this);
+    connect(settings, &QPushButton::clicked, settings_, &QDialog::exec);
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(settings);
     buttons->addStretch();
     buttons->addWidget(generate);
     buttons->addWidget(back);

@@ -18,6 +18,8 @@ class TDModulo;
 
 namespace maintenance::ui {
 
+class BackupSettingsDialog;
+
 // "Copia de Respaldo": archives the database directory into a folder of drive C: or onto the
 // removable drive A:. The main menu closes every table before showing it and opens them
 // again after.
@@ -31,6 +33,7 @@ public:
     void BitBtn3Click(); // "Directorio por Defecto"
     // The archive the last run wrote, or empty.
     const QString& lastArchive() const { return lastArchive_; }
+    BackupSettingsDialog& settings() { return *settings_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -40,6 +43,7 @@ private:
     const ports::Clock& clock_;
     common::DrivePicker* picker_;
     QProgressBar* progress_;
+    BackupSettingsDialog* settings_;
     QString databaseDir_;
     QString lastArchive_;
 };

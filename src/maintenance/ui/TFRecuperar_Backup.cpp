@@ -2,6 +2,7 @@
 #include "maintenance/ui/TFRecuperar_Backup.h"
 
 #include "common/ui/ScreenControls.h"
+#include "maintenance/BackupHistory.h"
 #include "store/TDModulo.h"
 
 #include <QApplication>
@@ -10,9 +11,11 @@
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace maintenance::ui {
@@ -29,6 +32,14 @@ QString chooseBackup(QWidget* parent, const QString& startDir) {
     return QDir::toNativeSeparators(dialog.selectedFiles().first());
 }
 
+// "1 234 KB": blanks between thousands, as every amount of the program.
+QString sizeText(qint64 bytes) {
+    QString digits = QString::number((bytes + 1023) / 1024);
+    for (qsizetype i = digits.size() - 3; i > 0; i -= 3)
+        digits.insert(i, u' ');
+    return digits + QStringLiteral(" KB");
+}
+
 } // namespace
 
 TFRecuperar_Backup::TFRecuperar_Backup(store::TDModulo& dm, shell::MenuView& menu, QWidget* parent)
@@ -40,6 +51,15 @@ TFRecuperar_Backup::TFRecuperar_Backup(store::TDModulo& dm, shell::MenuView& men
     auto* group = new QGroupBox(QStringLiteral("  Selección del Archivo a Recuperar  "), this);
     group->setObjectName(QStringLiteral("GroupBox1"));
     Edit1->setParent(group);
+    // The archives of every backup place, newest first; "&Abrir" stays for one from elsewhere.
+    archives_ = new QTreeWidget(group);
+    archives_->setObjectName(QStringLiteral("ListaCopias"));
+    archives_->setHeaderLabels({QStringLiteral("Fecha"), QStringLiteral("Tamaño"),
+                                QStringLiteral("Lugar"), QStringLiteral("Estado")});
+    archives_->setRootIsDecorated(false);
+    archives_->setSelectionMode(QAbstractItemView::SingleSelection);
+    archives_->header()->setStretchLastSection(false);
+    archives_->header()->setSectionResizeMode(2, QHeaderView::Stretch);
     BitBtn2 = common::makeButton(group, "BitBtn2", QStringLiteral("&Abrir"),
                                  QStringLiteral("Selección del Archivo a Importar"));
     auto* byDefault = common::makeButton(group, "BitBtn4", QStringLiteral("Directorio por Defecto"),
@@ -49,6 +69,7 @@ TFRecuperar_Backup::TFRecuperar_Backup(store::TDModulo& dm, shell::MenuView& men
     groupButtons->addWidget(byDefault);
     groupButtons->addStretch();
     auto* groupLayout = new QVBoxLayout(group);
+    groupLayout->addWidget(archives_);
     groupLayout->addWidget(Edit1);
     groupLayout->addLayout(groupButtons);
     BitBtn1 = common::makeButton(this, "BitBtn1", QStringLiteral("&Recuperar Base de Datos"),
@@ -64,7 +85,9 @@ TFRecuperar_Backup::TFRecuperar_Backup(store::TDModulo& dm, shell::MenuView& men
     layout->addWidget(group);
     layout->addWidget(progress_);
     layout->addLayout(buttons);
-    resize(520, 200);
+    resize(620, 420);
+    connect(archives_, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* item) { archiveChosen(item); });
     connect(BitBtn2, &QPushButton::clicked, this, &TFRecuperar_Backup::BitBtn2Click);
     connect(byDefault, &QPushButton::clicked, this, &TFRecuperar_Backup::BitBtn4Click);
     connect(BitBtn1, &QPushButton::clicked, this, &TFRecuperar_Backup::BitBtn1Click);
@@ -81,10 +104,35 @@ void TFRecuperar_Backup::FormActivate() {
     QDir().mkpath(defaultBackupDirectory(databaseDir_));
     BitBtn1->setEnabled(false);
     Edit1->clear();
+    listArchives();
     BitBtn2->setFocus();
     // An empty bar: a range of 0 to 0 would show Qt's busy animation.
     progress_->setRange(0, 1);
     progress_->setValue(0);
+}
+
+void TFRecuperar_Backup::listArchives() {
+    const QSignalBlocker quiet(archives_);
+    archives_->clear();
+    for (const ArchiveInfo& a :
+         maintenance::listArchives(backupPlaces(databaseDir_, dm_.config()))) {
+        auto* item = new QTreeWidgetItem(
+            archives_,
+            {a.day.toString(QStringLiteral("dd/MM/yyyy")), sizeText(a.size), a.place,
+             a.verified ? QStringLiteral("verificado") : QStringLiteral("sin verificar")});
+        item->setData(0, Qt::UserRole, a.path);
+        item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+        item->setToolTip(2, QDir::toNativeSeparators(a.path));
+    }
+    for (int c = 0; c < 4; ++c)
+        if (c != 2) archives_->resizeColumnToContents(c);
+    archives_->setCurrentItem(nullptr);
+}
+
+void TFRecuperar_Backup::archiveChosen(QTreeWidgetItem* item) {
+    if (!item) return;
+    Edit1->setText(QDir::toNativeSeparators(item->data(0, Qt::UserRole).toString()));
+    BitBtn1->setEnabled(true);
 }
 
 void TFRecuperar_Backup::BitBtn2Click() {
@@ -97,6 +145,7 @@ void TFRecuperar_Backup::BitBtn2Click() {
 void TFRecuperar_Backup::BitBtn4Click() {
     BitBtn1->setEnabled(false);
     Edit1->clear();
+    archives_->setCurrentItem(nullptr);
 }
 
 void TFRecuperar_Backup::BitBtn1Click() {

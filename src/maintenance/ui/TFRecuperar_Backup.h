@@ -10,6 +10,8 @@
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace shell {
 class MenuView;
@@ -42,6 +44,9 @@ protected:
     void done(int result) override; // FormClose
 
 private:
+    void listArchives();
+    void archiveChosen(QTreeWidgetItem* item);
+
     store::TDModulo& dm_;
     shell::MenuView& menu_;
     RestoreRules rules_;
@@ -49,6 +54,7 @@ private:
     QPushButton* BitBtn1;
     QPushButton* BitBtn2;
     QProgressBar* progress_;
+    QTreeWidget* archives_;
     QString databaseDir_;
     FileChooser chooseFile_;
 };

@@ -6,6 +6,8 @@
 #include "app/ui/Picture.h"
 #include "app/ui/TFAcercaDe.h"
 #include "fixtures/TestDatabase.h"
+#include "maintenance/Backup.h"
+#include "maintenance/BackupHistory.h"
 #include "shell/StartupSequence.h"
 #include "store/Formats.h"
 #include "store/TDModulo.h"
@@ -15,6 +17,7 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QFrame>
 #include <QImageReader>
@@ -22,6 +25,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -328,12 +332,45 @@ TEST(TFAcercaDe, ShownFromTheMenuAndClosedWithVolver) {
     EXPECT_TRUE(lines.contains("Versión 2.3"));
 }
 
-TEST(TFPrincipal, SalirEndsTheProgram) {
+// With no backup the status line says so in red, and closing asks for one: Yes writes it into
+// "Respaldo", tells how it went, and the program ends.
+TEST(TFPrincipal, SalirAsksForADueBackupAndEndsTheProgram) {
     Program p;
     p.start();
     p.showAndWaitForStartup();
+    const QLabel* status = p.principal().backupStatusLabel();
+    EXPECT_EQ(status->text(), "No existe ninguna Copia de Respaldo");
+    EXPECT_TRUE(status->styleSheet().contains("red"));
+    fixtures::ModalDriver modals;
+    modals.thenMessageBox(QMessageBox::Yes).thenMessageBox(QMessageBox::Ok);
     p.principal().entry("Salir1")->trigger();
     EXPECT_FALSE(p.principal().isVisible());
+    ASSERT_EQ(modals.messages.size(), 2u);
+    EXPECT_EQ(modals.messages[0].caption, " Atención");
+    EXPECT_EQ(modals.messages[0].text,
+              "No existe ninguna Copia de Respaldo. ¿Desea Generar una Copia de Respaldo Ahora?");
+    EXPECT_TRUE(modals.messages[1].text.startsWith("Transacción Finalizada con Exito."))
+        << modals.messages[1].text.toStdString();
+    EXPECT_TRUE(maintenance::isVerifiedArchive(
+        QDir(p.db.dir())
+            .filePath("Respaldo/" + maintenance::backupArchiveName(QDate::currentDate()))));
+}
+
+// A backup of today: the status line shows its date, not in red, and closing asks nothing.
+TEST(TFPrincipal, SalirWithARecentBackupEndsTheProgramAtOnce) {
+    Program p;
+    maintenance::backupDatabase(p.db.dir(), maintenance::defaultBackupDirectory(p.db.dir()),
+                                QDate::currentDate());
+    p.start();
+    p.showAndWaitForStartup();
+    const QLabel* status = p.principal().backupStatusLabel();
+    EXPECT_EQ(status->text(),
+              "Última Copia de Respaldo: " + QDate::currentDate().toString("dd/MM/yyyy"));
+    EXPECT_FALSE(status->styleSheet().contains("red"));
+    fixtures::ModalDriver modals;
+    p.principal().entry("Salir1")->trigger();
+    EXPECT_FALSE(p.principal().isVisible());
+    EXPECT_TRUE(modals.messages.empty());
 }
 
 } // namespace

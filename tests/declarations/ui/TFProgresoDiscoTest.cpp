@@ -5,6 +5,8 @@
 
 #include "declarations/ExportWriters.h"
 #include "fixtures/DeclarationData.h"
+#include "maintenance/Backup.h"
+#include "maintenance/BackupHistory.h"
 #include "reports/ReportTestSupport.h"
 #include "store/TDModulo.h"
 #include "ui_fixtures/ScreenHarness.h"
@@ -31,6 +33,9 @@ const QString kWarning = QString::fromUtf8(
     "Ud. ha seleccionado una Unidad de Disco, donde el Aplicativo Generará más de un "
     "Disco.\r\r¿Está Seguro de Continuar?");
 const QString kInsert = QStringLiteral("Por Favor Inserte un Disquete Vacio.");
+// After a run that wrote its file, the backup is asked for: the fixtures have none.
+const QString kNoBackup = QString::fromUtf8(
+    "No existe ninguna Copia de Respaldo. ¿Desea Generar una Copia de Respaldo Ahora?");
 
 QString disk(int n) {
     return QString::fromUtf8("Rótulo - Disco N° ") + QString::number(n);
@@ -72,7 +77,15 @@ TEST(TFProgresoDisco, WritesOneFileIntoADirectoryAndPrintsBothCopiesOnce) {
     QTemporaryDir out;
     s.screen.chooseDirectory(out.path());
     ASSERT_EQ(s.screen.destination(), out.path());
+    // Yes to the backup question: the archive of the day goes into "Respaldo", verified.
+    const QString archive =
+        QDir(s.m.db.dir())
+            .filePath("Respaldo/" + maintenance::backupArchiveName(s.m.dm->clock().today()));
+    s.m.dialogs.expect(" Atención", kNoBackup, Dialogs::Answer::Yes);
+    s.m.dialogs.expect(" Atención", "Transacción Finalizada con Exito.\r\rCopia verificada: " +
+                                        QDir::toNativeSeparators(archive));
     s.start();
+    EXPECT_TRUE(maintenance::isVerifiedArchive(archive));
     const QStringList files = QDir(out.path()).entryList(QDir::Files);
     ASSERT_EQ(files.size(), 1);
     EXPECT_TRUE(files[0].startsWith('1') && files[0].endsWith(".dra")) << files[0].toStdString();
@@ -121,6 +134,7 @@ TEST(TFProgresoDisco, ServesTheEventLoopWhileWritingAndStepsTheBar) {
     });
     ticker.start(0);
     running = true;
+    s.m.dialogs.expect(" Atención", kNoBackup, Dialogs::Answer::No);
     s.start();
     running = false;
     EXPECT_TRUE(servedWhileRunning);
@@ -153,6 +167,7 @@ TEST(TFProgresoDisco, DriveAWritesNothingUnlessTheUserGoesOnWithADiskette) {
     s.drive.insert(fixtures::kBlankDiskette);
     s.m.dialogs.expect("Advertencia", kWarning, Dialogs::Answer::Yes);
     s.m.dialogs.expect(disk(1), kInsert, Dialogs::Answer::Ok);
+    s.m.dialogs.expect(" Atención", kNoBackup, Dialogs::Answer::No);
     s.start();
     ASSERT_EQ(s.drive.disks[0].files.size(), 1u);
     const QString name = s.drive.disks[0].files.begin()->first;
