@@ -152,7 +152,7 @@ TFConsulta::TFConsulta(store::TDModulo& dm, ports::Printer& printer, QWidget* pa
     LTotales = new QLabel(this);
     LTotales->setObjectName(QStringLiteral("LTotales"));
 
-    BVer = common::makeButton(this, "BVer", QStringLiteral("&Ver Operación"),
+    BVer = common::makeButton(this, "BVer", QStringLiteral("Ver &Operación"),
                               QStringLiteral("Muestra la operación seleccionada"));
     BDuplicado = common::makeButton(this, "BDuplicado", QStringLiteral("Imprimir &Duplicado"),
                                     QStringLiteral("Imprime un duplicado del comprobante"));

@@ -18,7 +18,7 @@ TFDuplicado::TFDuplicado(QWidget* parent) : QDialog(parent) {
     group->setObjectName(QStringLiteral("GroupBox1"));
     both_ = new QRadioButton(QStringLiteral("&Ambas copias"), group);
     both_->setObjectName(QStringLiteral("RBAmbas"));
-    contributors_ = new QRadioButton(QStringLiteral("Sólo la del/los &Contribuyente/s"), group);
+    contributors_ = new QRadioButton(QStringLiteral("Sólo la del/los Con&tribuyente/s"), group);
     contributors_->setObjectName(QStringLiteral("RBContribuyentes"));
     agent_ = new QRadioButton(QStringLiteral("Sólo la del A&gente"), group);
     agent_->setObjectName(QStringLiteral("RBAgente"));
