@@ -308,6 +308,7 @@ void TFConsulta::DuplicadoClick() {
         }
         // One preview of every copy, in the order the printer would give them.
         reports::Document shown = copies.front();
+        if (copies.size() > 1) shown.title = QStringLiteral("Duplicado ") + number;
         for (std::size_t i = 1; i < copies.size(); ++i)
             shown.pages.insert(shown.pages.end(), copies[i].pages.begin(), copies[i].pages.end());
         printer_.preview(shown);

@@ -267,6 +267,18 @@ TEST_F(Consulta, TheDuplicateOfTheChosenCopiesComesOutAsAPdfWithoutAPrinter) {
     EXPECT_TRUE(text.contains("Para el Agente."));
     EXPECT_FALSE(text.contains("Para el/los Contribuyente/s."));
 
+    // Both copies previewed, one after the other, as the printer would give them.
+    selectReceipt("0000004711");
+    modals.then([](QWidget& w) { fixtures::click(w, "BitBtn2"); });
+    modals.then([](QWidget& w) {
+        EXPECT_EQ(w.windowTitle(), "Vista previa - Duplicado 0000004711");
+        EXPECT_EQ(control<QLabel>(w, "LblPagina").text(), QString::fromUtf8("Página 1 de 2"));
+        ASSERT_NE(qobject_cast<QDialog*>(&w), nullptr);
+        qobject_cast<QDialog*>(&w)->reject();
+    });
+    fixtures::click(*screen, "BDuplicado");
+    EXPECT_TRUE(modals.done());
+
     // Cancelled, nothing comes out.
     modals.then([](QWidget& w) { fixtures::click(w, "BitBtn3"); });
     fixtures::click(*screen, "BDuplicado");
