@@ -34,6 +34,7 @@
 #include "reports/ui/Previews.h"
 #include "reports/ui/QtReportPrinter.h"
 #include "reports/ui/TFGenerar_Informes.h"
+#include "search/ui/TFConsulta.h"
 #include "shell/SoftwareAuxiliar.h"
 #include "store/TDModulo.h"
 
@@ -115,6 +116,8 @@ Application::Application(const QString& programDir, store::EngineConfig config,
         reports::previewPendingOperations(*dm_, annulled, parent);
     });
     //    TQRReport_Compro
+    principal_->setScreen(QStringLiteral("ConsultarOperaciones1"),
+                          *new search::ui::TFConsulta(*dm_, *printer_, owner));
     if (machineClock) {
         auto* fecha = new TFActualizoFecha(*machineClock, dialogs_, owner);
         principal_->setDateCheck([fecha] { fecha->exec(); });

@@ -104,6 +104,7 @@ void TFPrincipal::buildMenu() {
     QMenu* declarations = addSubmenu(bar, "Declaraciones &Juradas", "DeclaracionesJuradas1");
     addEntry(declarations, "&Generación de DDJJ", "Administracin2");
     addEntry(declarations, "&Operaciones", "Operaciones2");
+    addEntry(declarations, "&Consultar Operaciones", "ConsultarOperaciones1");
     addEntry(declarations, "&Padron de Retenidos", "PadrondeRetenidos2");
 
     QMenu* admin = addSubmenu(bar, "&Administración", "Administracin1");

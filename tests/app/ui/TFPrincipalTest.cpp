@@ -91,6 +91,7 @@ TEST(TFPrincipal, TheWholeMenuWithItsCaptionsAndComponentNames) {
         "DeclaracionesJuradas1 Declaraciones &Juradas",
         "Administracin2 Declaraciones &Juradas / &Generación de DDJJ",
         "Operaciones2 Declaraciones &Juradas / &Operaciones",
+        "ConsultarOperaciones1 Declaraciones &Juradas / &Consultar Operaciones",
         "PadrondeRetenidos2 Declaraciones &Juradas / &Padron de Retenidos",
         "Administracin1 &Administración",
         "ActualizarTiposdeAgentes1 &Administración / &Actualizaciones e Informes",
