@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // One committed operation of the agent read whole, its fields as the entry screen shows them,

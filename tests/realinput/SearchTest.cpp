@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Two operations of the day, then the clerk looks one up by its plate from the search screen,
 // opens it, and prints its receipt again as a duplicate: with no printer it comes out as a PDF
 // whose text says what it is.

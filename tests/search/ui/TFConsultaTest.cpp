@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The search screen: criteria typed as the clerk types them, the grid and its totals, the
 // operation shown whole, the duplicate printed without a printer and the results exported.
 #include "search/ui/TFConsulta.h"
