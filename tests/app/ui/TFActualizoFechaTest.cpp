@@ -91,20 +91,22 @@ TEST(TFActualizoFecha, AWaitForThePasswordCanBeCancelled) {
     s.clock.holds = true;
     s.dialogs.expect(" Atención", "Transacción no ha Finalizado Correctamente.\r\r"
                                   "No se cambió la fecha: cancelado por el usuario.");
-    fixtures::execScreen(s.screen, [&](QWidget& w) {
+    fixtures::ModalDriver modals;
+    modals.then([&](QWidget& w) {
         s.calendar().setSelectedDate(QDate(2026, 5, 2));
-        fixtures::click(w, "BitBtn1");
-        EXPECT_TRUE(w.isVisible());
-        QProgressDialog* wait = nullptr;
-        EXPECT_TRUE(fixtures::waitUntil([&] {
-            wait = w.findChild<QProgressDialog*>("EsperaFecha");
-            return wait && wait->isVisible();
-        }));
-        ASSERT_TRUE(wait);
-        fixtures::click(w, "BitBtn1"); // a second click while waiting asks nothing more
-        EXPECT_EQ(s.clock.setCalls.size(), 1u);
-        wait->cancel();
+        fixtures::click(w, "BitBtn1"); // the screen stays while the machine asks
     });
+    modals.then([&](QWidget& wait) {
+        EXPECT_EQ(wait.objectName(), "EsperaFecha");
+        EXPECT_TRUE(s.screen.isVisible());
+        fixtures::click(s.screen, "BitBtn1"); // a second click while waiting asks nothing more
+        EXPECT_EQ(s.clock.setCalls.size(), 1u);
+        auto* progress = qobject_cast<QProgressDialog*>(&wait);
+        ASSERT_TRUE(progress);
+        progress->cancel();
+    });
+    s.screen.exec();
+    EXPECT_TRUE(modals.done());
     EXPECT_FALSE(s.screen.isVisible());
     EXPECT_EQ(s.clock.today(), kNow.date());
 }
