@@ -38,6 +38,7 @@ TFActualizoFecha::TFActualizoFecha(ports::Clock& clock, ports::Dialogs& dialogs,
     QPushButton* confirmar = common::makeButton(group, "BitBtn1", QStringLiteral("&Confirmar"),
                                                 QStringLiteral("Confirmación de Cambio de fecha"));
     connect(confirmar, &QPushButton::clicked, this, &TFActualizoFecha::BitBtn1Click);
+    confirmar_ = confirmar;
 
     auto* inside = new QVBoxLayout(group);
     inside->addWidget(memo);
@@ -73,12 +74,15 @@ void TFActualizoFecha::BitBtn1Click() {
         QStringLiteral("Cancelar"), 0, 0, this);
     wait->setObjectName(QStringLiteral("EsperaFecha"));
     wait->setWindowTitle(shell::DateCheck::kCaption);
-    wait->setWindowModality(Qt::WindowModal);
-    wait->setMinimumDuration(400);
+    // Not modal itself: the screen under it already is, and while it waits its controls are
+    // off, so the only thing to do is cancel.
+    wait->setWindowModality(Qt::NonModal);
     wait->setAutoReset(false);
     wait->setAutoClose(false);
     connect(wait, &QProgressDialog::canceled, this, [this] { clock_.cancelRequest(); });
     waiting_ = true;
+    MonthCalendar1->setEnabled(false);
+    confirmar_->setEnabled(false);
     const QPointer<TFActualizoFecha> self(this);
     const QPointer<QProgressDialog> shown(wait);
     shell::DateCheck::request(clock_, MonthCalendar1->selectedDate(),
@@ -89,6 +93,8 @@ void TFActualizoFecha::BitBtn1Click() {
                                   }
                                   if (self) self->changeFinished(change);
                               });
+    // A machine that answers at once has already closed it.
+    if (shown && waiting_) shown->show();
 }
 
 void TFActualizoFecha::changeFinished(const ports::ClockChange& change) {

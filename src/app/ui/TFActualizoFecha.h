@@ -4,6 +4,7 @@
 #include <QDialog>
 
 class QCalendarWidget;
+class QPushButton;
 
 namespace ports {
 class Clock;
@@ -34,6 +35,7 @@ private:
     ports::Clock& clock_;
     ports::Dialogs& dialogs_;
     QCalendarWidget* MonthCalendar1 = nullptr;
+    QPushButton* confirmar_ = nullptr;
     bool confirmed_ = false;
     bool waiting_ = false; // for the machine's answer to a change of date
 };

@@ -91,22 +91,28 @@ TEST(TFActualizoFecha, AWaitForThePasswordCanBeCancelled) {
     s.clock.holds = true;
     s.dialogs.expect(" Atención", "Transacción no ha Finalizado Correctamente.\r\r"
                                   "No se cambió la fecha: cancelado por el usuario.");
-    fixtures::ModalDriver modals;
-    modals.then([&](QWidget& w) {
+    fixtures::execScreen(s.screen, [&](QWidget& w) {
         s.calendar().setSelectedDate(QDate(2026, 5, 2));
-        fixtures::click(w, "BitBtn1"); // the screen stays while the machine asks
-    });
-    modals.then([&](QWidget& wait) {
-        EXPECT_EQ(wait.objectName(), "EsperaFecha");
-        EXPECT_TRUE(s.screen.isVisible());
-        fixtures::click(s.screen, "BitBtn1"); // a second click while waiting asks nothing more
+        fixtures::click(w, "BitBtn1");
+        QProgressDialog* wait = nullptr;
+        const bool shown = fixtures::waitUntil([&] {
+            wait = w.findChild<QProgressDialog*>("EsperaFecha");
+            return wait && wait->isVisible();
+        });
+        EXPECT_TRUE(shown);
+        // The screen stays, asking nothing more while it waits.
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_FALSE(fixtures::control<QPushButton>(w, "BitBtn1").isEnabled());
+        EXPECT_FALSE(s.calendar().isEnabled());
         EXPECT_EQ(s.clock.setCalls.size(), 1u);
-        auto* progress = qobject_cast<QProgressDialog*>(&wait);
-        ASSERT_TRUE(progress);
-        progress->cancel();
+        // The user's way out: the dialog's own button.
+        auto* cancelar = wait ? wait->findChild<QPushButton*>() : nullptr;
+        EXPECT_TRUE(cancelar && cancelar->text() == "Cancelar");
+        if (cancelar)
+            cancelar->click();
+        else
+            s.clock.cancelRequest(); // leaves the screen either way
     });
-    s.screen.exec();
-    EXPECT_TRUE(modals.done());
     EXPECT_FALSE(s.screen.isVisible());
     EXPECT_EQ(s.clock.today(), kNow.date());
 }
