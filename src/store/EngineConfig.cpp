@@ -68,13 +68,19 @@ QString EngineConfig::defaultSystemFile() {
 EngineConfig::EngineConfig(QString file, QString systemFile)
     : file_(std::move(file)), systemFile_(std::move(systemFile)) {}
 
-std::optional<QString> EngineConfig::value(const QString& key) const {
+std::optional<QVariant> EngineConfig::setting(const QString& key) const {
     const QSettings user(file_, QSettings::IniFormat);
-    if (user.contains(key)) return user.value(key).toString();
+    if (user.contains(key)) return user.value(key);
     if (systemFile_.isEmpty()) return std::nullopt;
     const QSettings system(systemFile_, QSettings::IniFormat);
-    if (system.contains(key)) return system.value(key).toString();
+    if (system.contains(key)) return system.value(key);
     return std::nullopt;
+}
+
+std::optional<QString> EngineConfig::value(const QString& key) const {
+    const auto found = setting(key);
+    if (!found) return std::nullopt;
+    return found->toString();
 }
 
 std::optional<QString> EngineConfig::aliasPath(const QString& alias) const {
@@ -102,17 +108,17 @@ QString EngineConfig::removableMediaDir() const {
     return value(kRemovableMediaKey).value_or(kRemovableMediaDefault);
 }
 
+// The places and days of the user's file, else those IT set for every account.
 QStringList EngineConfig::backupPlaces() const {
-    const QSettings s(file_, QSettings::IniFormat);
-    QStringList places = s.value(QStringLiteral("Respaldo/Lugares")).toStringList();
+    QStringList places =
+        setting(QStringLiteral("Respaldo/Lugares")).value_or(QVariant()).toStringList();
     places.removeIf([](const QString& p) { return p.trimmed().isEmpty(); });
     return places;
 }
 
 int EngineConfig::backupDueDays() const {
-    const QSettings s(file_, QSettings::IniFormat);
     bool ok = false;
-    const int days = s.value(QStringLiteral("Respaldo/Dias")).toInt(&ok);
+    const int days = setting(QStringLiteral("Respaldo/Dias")).value_or(QVariant()).toInt(&ok);
     return ok && days > 0 ? days : kDefaultBackupDueDays;
 }
 

@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <optional>
 
@@ -37,6 +38,7 @@ public:
 
 private:
     std::optional<QString> value(const QString& key) const;
+    std::optional<QVariant> setting(const QString& key) const;
 
     QString file_;
     QString systemFile_;

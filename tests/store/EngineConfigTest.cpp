@@ -112,6 +112,22 @@ TEST(EngineConfig, AnAliasIsSavedInTheUsersFileWithoutHidingTheSystemsDrive) {
     EXPECT_EQ(system.readAll(), systemBefore);
 }
 
+// IT sets where every account's backups go; an account's own settings, once saved, are its.
+TEST(EngineConfig, BackupPlacesAndDaysComeFromTheSystemUntilTheUserSavesHisOwn) {
+    Files f;
+    QDir().mkpath(QFileInfo(f.systemFile()).path());
+    {
+        QSettings system(f.systemFile(), QSettings::IniFormat);
+        system.setValue("Respaldo/Lugares", QStringList{"/mnt/servidor/copias", "A:\\COPIAS"});
+        system.setValue("Respaldo/Dias", 3);
+    }
+    EXPECT_EQ(f.config().backupPlaces(), QStringList({"/mnt/servidor/copias", "A:\\COPIAS"}));
+    EXPECT_EQ(f.config().backupDueDays(), 3);
+    f.config().setBackupSettings({"/media/ana/USB"}, 10);
+    EXPECT_EQ(f.config().backupPlaces(), QStringList({"/media/ana/USB"}));
+    EXPECT_EQ(f.config().backupDueDays(), 10);
+}
+
 TEST(EngineConfig, AnAccountOfASharedPcUsesTheSystemsDatabaseAndMakesNoneOfItsOwn) {
     Files f;
     const QString shared = f.path("var/lib/tramvel/Base");
