@@ -68,17 +68,23 @@ QString EngineConfig::defaultSystemFile() {
 EngineConfig::EngineConfig(QString file, QString systemFile)
     : file_(std::move(file)), systemFile_(std::move(systemFile)) {}
 
-std::optional<QVariant> EngineConfig::setting(const QString& key) const {
-    const QSettings user(file_, QSettings::IniFormat);
+namespace {
+
+// A key of the user's file, else of the system's.
+std::optional<QVariant> setting(const QString& userFile, const QString& systemFile,
+                                const QString& key) {
+    const QSettings user(userFile, QSettings::IniFormat);
     if (user.contains(key)) return user.value(key);
-    if (systemFile_.isEmpty()) return std::nullopt;
-    const QSettings system(systemFile_, QSettings::IniFormat);
+    if (systemFile.isEmpty()) return std::nullopt;
+    const QSettings system(systemFile, QSettings::IniFormat);
     if (system.contains(key)) return system.value(key);
     return std::nullopt;
 }
 
+} // namespace
+
 std::optional<QString> EngineConfig::value(const QString& key) const {
-    const auto found = setting(key);
+    const auto found = setting(file_, systemFile_, key);
     if (!found) return std::nullopt;
     return found->toString();
 }
@@ -110,15 +116,18 @@ QString EngineConfig::removableMediaDir() const {
 
 // The places and days of the user's file, else those IT set for every account.
 QStringList EngineConfig::backupPlaces() const {
-    QStringList places =
-        setting(QStringLiteral("Respaldo/Lugares")).value_or(QVariant()).toStringList();
+    QStringList places = setting(file_, systemFile_, QStringLiteral("Respaldo/Lugares"))
+                             .value_or(QVariant())
+                             .toStringList();
     places.removeIf([](const QString& p) { return p.trimmed().isEmpty(); });
     return places;
 }
 
 int EngineConfig::backupDueDays() const {
     bool ok = false;
-    const int days = setting(QStringLiteral("Respaldo/Dias")).value_or(QVariant()).toInt(&ok);
+    const int days = setting(file_, systemFile_, QStringLiteral("Respaldo/Dias"))
+                         .value_or(QVariant())
+                         .toInt(&ok);
     return ok && days > 0 ? days : kDefaultBackupDueDays;
 }
 

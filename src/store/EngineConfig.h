@@ -3,7 +3,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <QVariant>
 
 #include <optional>
 
@@ -38,7 +37,6 @@ public:
 
 private:
     std::optional<QString> value(const QString& key) const;
-    std::optional<QVariant> setting(const QString& key) const;
 
     QString file_;
     QString systemFile_;
