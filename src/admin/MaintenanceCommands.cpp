@@ -79,11 +79,11 @@ int restore(const Arguments& a, QTextStream& out, QTextStream&) {
 // one, and status 1 when there is none.
 int listBackups(const Arguments& a, QTextStream& out, QTextStream& err) {
     if (a.positional.size() != 1) throw UsageError("cantidad de argumentos incorrecta");
-    const QList<maintenance::ArchiveInfo> all =
-        maintenance::listArchives(maintenance::backupPlaces(a.dir(), store::EngineConfig()));
+    const QList<maintenance::BackupPlace> places =
+        maintenance::backupPlaces(a.dir(), store::EngineConfig());
     const QString dateFormat = QStringLiteral("dd/MM/yyyy");
     if (a.flag(QStringLiteral("--ultimo"))) {
-        const auto newest = maintenance::newestVerified(all);
+        const auto newest = maintenance::newestVerifiedArchive(places);
         if (!newest) {
             err << "No existe ninguna Copia de Respaldo verificada.\n";
             return 1;
@@ -92,9 +92,9 @@ int listBackups(const Arguments& a, QTextStream& out, QTextStream& err) {
         return 0;
     }
     out << "Fecha\tTamaño\tLugar\tEstado\tArchivo\n";
-    for (const maintenance::ArchiveInfo& i : all)
+    for (const maintenance::ArchiveInfo& i : maintenance::listArchives(places))
         out << i.day.toString(dateFormat) << "\t" << i.size << "\t" << i.place << "\t"
-            << (i.verified ? "verificado" : "no verificado") << "\t"
+            << (i.verified ? "verificado" : "sin verificar") << "\t"
             << QDir::toNativeSeparators(i.path) << "\n";
     return 0;
 }

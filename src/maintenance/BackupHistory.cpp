@@ -129,7 +129,10 @@ bool isVerifiedArchive(const QString& path) {
     }
 }
 
-QList<ArchiveInfo> listArchives(const QList<BackupPlace>& places) {
+namespace {
+
+// The archives of every place by their names, newest first, not yet opened.
+QList<ArchiveInfo> namedArchives(const QList<BackupPlace>& places) {
     QList<ArchiveInfo> all;
     for (const BackupPlace& place : places) {
         const QDir dir(place.path);
@@ -137,14 +140,33 @@ QList<ArchiveInfo> listArchives(const QList<BackupPlace>& places) {
         for (const QFileInfo& f : dir.entryInfoList(QDir::Files, QDir::Name)) {
             const auto day = archiveDay(f.fileName());
             if (!day || f.isSymLink()) continue;
-            all.push_back({f.absoluteFilePath(), place.configured, *day, f.size(),
-                           isVerifiedArchive(f.absoluteFilePath())});
+            all.push_back({f.absoluteFilePath(), place.configured, *day, f.size(), false});
         }
     }
     // Newest first; a day kept in several places in the order of the places.
     std::stable_sort(all.begin(), all.end(),
                      [](const ArchiveInfo& a, const ArchiveInfo& b) { return a.day > b.day; });
     return all;
+}
+
+} // namespace
+
+QList<ArchiveInfo> listArchives(const QList<BackupPlace>& places) {
+    QList<ArchiveInfo> all = namedArchives(places);
+    for (ArchiveInfo& a : all)
+        a.verified = isVerifiedArchive(a.path);
+    return all;
+}
+
+// Opens the archives newest first and stops at the first sound one: the status line asks this
+// after every menu action, and a place may be a network folder.
+std::optional<ArchiveInfo> newestVerifiedArchive(const QList<BackupPlace>& places) {
+    for (ArchiveInfo& a : namedArchives(places))
+        if (isVerifiedArchive(a.path)) {
+            a.verified = true;
+            return a;
+        }
+    return std::nullopt;
 }
 
 std::optional<ArchiveInfo> newestVerified(const QList<ArchiveInfo>& archives) {

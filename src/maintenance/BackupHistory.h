@@ -56,6 +56,8 @@ struct ArchiveInfo {
 // not there are passed over.
 QList<ArchiveInfo> listArchives(const QList<BackupPlace>& places);
 std::optional<ArchiveInfo> newestVerified(const QList<ArchiveInfo>& archives);
+// The same as newestVerified(listArchives(places)), opening only the archives it must.
+std::optional<ArchiveInfo> newestVerifiedArchive(const QList<BackupPlace>& places);
 
 struct Pruning {
     QStringList removed;

@@ -86,7 +86,7 @@ bool runBackupToPlaces(store::TDModulo& dm, ports::Dialogs& dialogs, const QDate
 BackupStatus backupStatus(store::TDModulo& dm, const QDate& today) {
     const QString dir = dm.databaseDirectory();
     BackupStatus status;
-    if (const auto newest = newestVerified(listArchives(backupPlaces(dir, dm.config()))))
+    if (const auto newest = newestVerifiedArchive(backupPlaces(dir, dm.config())))
         status.newest = newest->day;
     status.due = backupReminder(status.newest, today, dm.config().backupDueDays()).has_value();
     status.text = status.newest ? QStringLiteral("Última Copia de Respaldo: %1")

@@ -267,6 +267,9 @@ TEST(BackupHistory, ABackupGoesToEveryPlaceThatIsThere) {
     for (qsizetype i = 1; i < all.size(); ++i)
         EXPECT_GE(all[i - 1].day, all[i].day);
     EXPECT_EQ(maintenance::newestVerified(all)->day, today);
+    // The status line's shortcut, which opens archives only until one is sound, agrees.
+    EXPECT_EQ(maintenance::newestVerifiedArchive(places)->path,
+              maintenance::newestVerified(all)->path);
 }
 
 TEST(BackupHistory, TheReminderAsksOnceTheLastBackupIsDue) {
