@@ -33,15 +33,6 @@ bool namesDriveA(const QString& configured) {
            (t.size() == 2 || t[2] == u'\\' || t[2] == u'/');
 }
 
-// A place is there when its folder exists; a folder of drive A: only while a medium is
-// mounted, so that nothing is written to the empty mount point on the system's own disk.
-bool isThere(const BackupPlace& place) {
-    if (place.isDefault) return true;
-    if (!place.mountPoint.isEmpty() && !declarations::RemovableDrive(place.mountPoint).hasMedium())
-        return false;
-    return QFileInfo(place.path).isDir();
-}
-
 QString canonicalOrClean(const QString& path) {
     const QString c = QFileInfo(path).canonicalFilePath();
     return c.isEmpty() ? QDir::cleanPath(QFileInfo(path).absoluteFilePath()) : c;
@@ -49,11 +40,25 @@ QString canonicalOrClean(const QString& path) {
 
 } // namespace
 
+// A place is there when its folder exists; a folder of drive A: only while a medium is
+// mounted, so that nothing is written to the empty mount point on the system's own disk.
+bool isPlaceThere(const BackupPlace& place) {
+    if (place.isDefault) return true;
+    if (!place.mountPoint.isEmpty() && !declarations::RemovableDrive(place.mountPoint).hasMedium())
+        return false;
+    return QFileInfo(place.path).isDir();
+}
+
 QString resolvePlace(const QString& configured, const QString& removableDir) {
     QString path = configured.trimmed();
     path.replace(u'\\', u'/');
     if (namesDriveA(configured)) path = removableDir + path.mid(2);
     return QDir::cleanPath(path);
+}
+
+BackupPlace configuredPlace(const QString& configured, const QString& removableDir) {
+    return {configured.trimmed(), resolvePlace(configured, removableDir), false,
+            namesDriveA(configured) ? removableDir : QString()};
 }
 
 QList<BackupPlace> backupPlaces(const QString& databaseDir, const store::EngineConfig& config) {
@@ -65,8 +70,7 @@ QList<BackupPlace> backupPlaces(const QString& databaseDir, const store::EngineC
         const QString key = canonicalOrClean(path);
         if (seen.contains(key)) continue;
         seen << key;
-        places.push_back({configured.trimmed(), path, false,
-                          namesDriveA(configured) ? config.removableMediaDir() : QString()});
+        places.push_back(configuredPlace(configured, config.removableMediaDir()));
     }
     return places;
 }
@@ -240,7 +244,7 @@ BackupReport backupToPlaces(const QString& databaseDir, const QList<BackupPlace>
     BackupReport report;
     for (const BackupPlace& place : places) {
         PlaceOutcome outcome{place, {}, {}, {}};
-        if (!isThere(place)) {
+        if (!isPlaceThere(place)) {
             outcome.failure = QStringLiteral("Unidad no disponible: %1").arg(place.configured);
             report.places.push_back(outcome);
             continue;

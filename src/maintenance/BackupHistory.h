@@ -29,8 +29,14 @@ struct BackupPlace {
 
 // "A:" and "A:\..." name the removable drive's folder `removableDir`; "\" becomes "/".
 QString resolvePlace(const QString& configured, const QString& removableDir);
+// A configured place other than "Respaldo".
+BackupPlace configuredPlace(const QString& configured, const QString& removableDir);
 // "Respaldo" of the database directory first, then every configured place once.
 QList<BackupPlace> backupPlaces(const QString& databaseDir, const store::EngineConfig& config);
+
+// Whether a backup finds the place now: the folder exists and, for drive A:, a medium is
+// mounted.
+bool isPlaceThere(const BackupPlace& place);
 
 // The day an archive's file name carries, when it is named exactly as a backup names it
 // ("KORVANDB-dd-mm-yyyy.zip", a real date).

@@ -8,11 +8,13 @@
 #include "fixtures/DeclarationData.h"
 #include "fixtures/PartyEntry.h"
 #include "maintenance/Backup.h"
+#include "maintenance/BackupHistory.h"
 #include "maintenance/Restore.h"
 #include "operations/Rounding.h"
 #include "reliability/Harness.h"
 #include "reliability/Tasks.h"
 #include "store/Connection.h"
+#include "store/EngineConfig.h"
 #include "store/TDModulo.h"
 
 #include <gtest/gtest.h>
@@ -250,6 +252,99 @@ TEST(SecondWriter, ABackupTakenWhileAnotherProgramCommitsRestores) {
                                               "(SELECT count(*) FROM TIntervinientes)"));
         ASSERT_TRUE(whole.step());
         EXPECT_EQ(whole.columnInt(1), 2 * whole.columnInt(0));
+    }
+}
+
+// The counts of operations and of their parties in a database directory.
+std::pair<int, int> operationsAndParties(const QString& dir) {
+    store::Database files(dir);
+    files.open();
+    store::Statement counts(files.connection(store::Group::Agent),
+                            QStringLiteral("SELECT (SELECT count(*) FROM TOperaciones), "
+                                           "(SELECT count(*) FROM TIntervinientes)"));
+    if (!counts.step()) return {-1, -1};
+    return {static_cast<int>(counts.columnInt(0)), static_cast<int>(counts.columnInt(1))};
+}
+
+// The scheduled backup to every place, with its history, while clerks of other programs enter
+// operations: each entry either waits for the copy or is told the base is busy, none is lost
+// or half-stored, every archive written is verified and restores whole operations, and each
+// place keeps exactly the archives the history keeps, besides the files that are not its own.
+TEST(SecondWriter, ABackupWithHistoryWhileOperationsAreEnteredLosesNothing) {
+    QTemporaryDir tmp;
+    const QString dir = fixtures::importedDatabase(tmp.path(), fixtures::altaTables());
+    const QString stick = QDir(tmp.path()).filePath(QStringLiteral("pendrive"));
+    QDir().mkpath(stick);
+    store::EngineConfig config(QDir(tmp.path()).filePath(QStringLiteral("engine.ini")));
+    config.setBackupSettings({stick}, 7);
+    const QList<maintenance::BackupPlace> places = maintenance::backupPlaces(dir, config);
+    ASSERT_EQ(places.size(), 2);
+
+    // A year and more of earlier backups in both places, and files the history must not touch.
+    const QDate today(2026, 6, 20);
+    const QString seed = maintenance::backupDatabase(dir, tmp.filePath("semilla"), today);
+    QList<QDate> days{today};
+    for (QDate day = today.addDays(-420); day < today; day = day.addDays(3))
+        days << day;
+    const QStringList foreign{QStringLiteral("KORVANDB-copia.zip"), QStringLiteral("notas.txt")};
+    for (const maintenance::BackupPlace& place : places) {
+        QDir().mkpath(place.path);
+        for (const QDate& day : days.mid(1))
+            ASSERT_TRUE(
+                QFile::copy(seed, QDir(place.path).filePath(maintenance::backupArchiveName(day))));
+        for (const QString& name : foreign)
+            ASSERT_TRUE(QFile::copy(seed, QDir(place.path).filePath(name)));
+    }
+
+    // Rounds of entries, each started just before a backup of the day, so that their commits
+    // fall while the files are copied, the archives checked and the history applied.
+    constexpr int kRounds = 4;
+    constexpr int kEntriesPerRound = 2;
+    std::vector<std::unique_ptr<QProcess>> entries;
+    for (int round = 0; round < kRounds; ++round) {
+        for (int i = 0; i < kEntriesPerRound; ++i) {
+            auto p = std::make_unique<QProcess>();
+            p->start(QStringLiteral(TRAMVEL_ADMIN_BIN),
+                     QStringList{"alta", "--dir", dir, "--comprobantes",
+                                 tmp.filePath(QStringLiteral("recibos%1").arg(entries.size()))} +
+                         fixtures::altaContract() + QStringList{"--parte", "C:20123456786"});
+            entries.push_back(std::move(p));
+        }
+        const maintenance::BackupReport report = maintenance::backupToPlaces(dir, places, today);
+        ASSERT_TRUE(report.allWritten()) << report.lines().join('\n').toStdString();
+        for (const maintenance::PlaceOutcome& outcome : report.places) {
+            SCOPED_TRACE(outcome.archive.toStdString());
+            EXPECT_TRUE(maintenance::isVerifiedArchive(outcome.archive));
+            EXPECT_TRUE(outcome.pruning.failures.isEmpty());
+            fixtures::TestDatabase restored;
+            maintenance::restoreDatabase(outcome.archive, restored.dir(), kRestoreMoment);
+            const auto [operations, parties] = operationsAndParties(restored.dir());
+            EXPECT_EQ(parties, operations);
+        }
+    }
+
+    int entered = 0;
+    for (auto& p : entries) {
+        if (p->state() != QProcess::NotRunning) ASSERT_TRUE(p->waitForFinished(120000));
+        const QString err = QString::fromUtf8(p->readAllStandardError());
+        ASSERT_EQ(p->exitStatus(), QProcess::NormalExit) << err.toStdString();
+        if (p->exitCode() == 0)
+            ++entered;
+        else
+            EXPECT_TRUE(err.contains(QString::fromUtf8(store::kBusyMessage))) << err.toStdString();
+    }
+    EXPECT_EQ(operationsAndParties(dir), std::make_pair(entered, entered));
+
+    const QSet<QDate> kept = maintenance::daysToKeep(days, today);
+    for (const maintenance::BackupPlace& place : places) {
+        SCOPED_TRACE(place.configured.toStdString());
+        QSet<QDate> found;
+        const QDir folder(place.path);
+        for (const QString& name : folder.entryList(QDir::Files))
+            if (const auto day = maintenance::archiveDay(name)) found.insert(*day);
+        EXPECT_EQ(found, kept);
+        for (const QString& name : foreign)
+            EXPECT_TRUE(folder.exists(name)) << name.toStdString();
     }
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 
 class QListWidget;
+class QListWidgetItem;
 class QPushButton;
 class QSpinBox;
 
@@ -24,8 +25,9 @@ public:
 
     // Shows the saved settings again.
     void load();
-    // A folder of the removable drive is kept as "A:\...", so that it follows the drive.
-    void addPlace(const QString& folder);
+    // A folder of the removable drive is kept as "A:\...", so that it follows the drive. The
+    // database's own folder is refused with a message: false.
+    bool addPlace(const QString& folder);
     void removeSelectedPlace();
     // Saves; a file that cannot be written is told and the dialog stays open.
     void accept() override;
@@ -38,6 +40,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QListWidgetItem* addItem(const QString& configured);
+
     store::TDModulo& dm_;
     QListWidget* places_;
     QSpinBox* days_;

@@ -3,12 +3,12 @@
 
 #include "common/ui/ScreenControls.h"
 #include "maintenance/BackupHistory.h"
+#include "maintenance/ui/BackupFileDialogs.h"
 #include "store/TDModulo.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -21,16 +21,6 @@
 namespace maintenance::ui {
 
 namespace {
-
-QString chooseBackup(QWidget* parent, const QString& startDir) {
-    QFileDialog dialog(parent, QStringLiteral("Abrir"), startDir,
-                       QStringLiteral("TRAMVEL DB (KORVANDB-*.zip)"));
-    dialog.setDefaultSuffix(QStringLiteral("zip"));
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-    return QDir::toNativeSeparators(dialog.selectedFiles().first());
-}
 
 // "1 234 KB": blanks between thousands, as every amount of the program.
 QString sizeText(qint64 bytes) {
@@ -45,7 +35,7 @@ QString sizeText(qint64 bytes) {
 TFRecuperar_Backup::TFRecuperar_Backup(store::TDModulo& dm, shell::MenuView& menu, QWidget* parent)
     : QDialog(parent), dm_(dm), menu_(menu), rules_(dm, dm.dialogs()),
       Edit1(common::makeEdit(this, "Edit1", 255)), progress_(new QProgressBar(this)),
-      chooseFile_(chooseBackup) {
+      chooseFile_(chooseBackupArchive) {
     setObjectName(QStringLiteral("TFRecuperar_Backup"));
     setWindowTitle(QStringLiteral("Recuperación de la Copia de Respaldo"));
     auto* group = new QGroupBox(QStringLiteral("  Selección del Archivo a Recuperar  "), this);
@@ -57,6 +47,8 @@ TFRecuperar_Backup::TFRecuperar_Backup(store::TDModulo& dm, shell::MenuView& men
     archives_->setHeaderLabels({QStringLiteral("Fecha"), QStringLiteral("Tamaño"),
                                 QStringLiteral("Lugar"), QStringLiteral("Estado")});
     archives_->setRootIsDecorated(false);
+    // Places of the same network share differ at their end: keep both ends in sight.
+    archives_->setTextElideMode(Qt::ElideMiddle);
     archives_->setSelectionMode(QAbstractItemView::SingleSelection);
     archives_->header()->setStretchLastSection(false);
     archives_->header()->setSectionResizeMode(2, QHeaderView::Stretch);
@@ -85,7 +77,7 @@ TFRecuperar_Backup::TFRecuperar_Backup(store::TDModulo& dm, shell::MenuView& men
     layout->addWidget(group);
     layout->addWidget(progress_);
     layout->addLayout(buttons);
-    resize(620, 420);
+    resize(760, 460);
     connect(archives_, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* item) { archiveChosen(item); });
     connect(BitBtn2, &QPushButton::clicked, this, &TFRecuperar_Backup::BitBtn2Click);
