@@ -188,6 +188,7 @@ void TFPrincipal::closeEvent(QCloseEvent* event) {
             common::runReported(dm_->dialogs(), closeCheck_);
         else
             closeCheck_();
+        refreshBackupStatus();
     }
     QMainWindow::closeEvent(event);
 }
