@@ -7,6 +7,7 @@
 #include "maintenance/Backup.h"
 #include "maintenance/BackupHistory.h"
 #include "maintenance/ui/BackupSettingsDialog.h"
+#include "maintenance/ui/TFCopia_Respaldo.h"
 #include "maintenance/ui/TFRecuperar_Backup.h"
 #include "reports/ReportTestSupport.h"
 #include "store/EngineConfig.h"
@@ -173,6 +174,31 @@ struct Program : fixtures::ProgramUnderTest {
     }
     QString respaldo() const { return maintenance::defaultBackupDirectory(db.dir()); }
 };
+
+// The dialog as the clerk reaches it: from the backup screen of the menu, over that screen.
+TEST(BackupScreens, TheBackupScreenOpensTheSettingsAndTheyAreSaved) {
+    Program p;
+    const QString stick = p.tmp.filePath("pendrive");
+    QDir().mkpath(stick);
+    auto* screen = p.app->principal().findChild<maintenance::ui::TFCopia_Respaldo*>();
+    ASSERT_TRUE(screen);
+    screen->settings().setFolderChooser([&](QWidget*, const QString&) { return stick; });
+    fixtures::ModalDriver modals;
+    modals.then([](QWidget& w) {
+        fixtures::click(w, "BConfiguracion");
+        fixtures::click(w, "BitBtn2");
+    });
+    modals.then([&](QWidget& w) {
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("Configuración de Respaldo"));
+        EXPECT_EQ(w.parentWidget(), screen);
+        fixtures::click(w, "BAgregar");
+        fixtures::click(w, "BAceptar");
+    });
+    p.entry("GenerarCopiadeRespaldo1").trigger();
+    EXPECT_TRUE(modals.done());
+    EXPECT_EQ(store::EngineConfig(p.config.file()).backupPlaces(), QStringList{stick});
+    EXPECT_TRUE(p.app->dataModule().tablesOpen());
+}
 
 QString backupOf(const fixtures::TestDatabase& db, const QString& folder, const QDate& day) {
     return maintenance::backupDatabase(db.dir(), folder, day);
