@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The clerk closes the program on a database that was never backed up: the reminder is
 // answered "Sí" from the keyboard and the copy is written; the next day's restore picks that
-// copy from the list with the mouse.
+// copy from the list with the mouse; the backup screen shows where the next copy goes.
 #include "realinput/ClerkSteps.h"
 
 #include "app/ui/Application.h"
@@ -15,6 +15,8 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
+#include <QThread>
+#include <QTreeView>
 #include <QTreeWidget>
 
 namespace realinput {
@@ -85,6 +87,24 @@ TEST_F(Backup, TheReminderOnCloseAnsweredByKeysThenTheCopyPickedFromTheRestoreLi
     ASSERT_FALSE(seen.isEmpty());
     EXPECT_EQ(seen.back().second, QStringLiteral("Transacción Finalizada con Exito."));
     desk.click(QStringLiteral("BitBtn3")); // "&Volver"
+    desk.waitWindow(QStringLiteral("sellos"));
+    desk.menu({QStringLiteral("&Administración"), QStringLiteral("&Generar Copia de Respaldo")});
+    // The backup screen: where the copy goes is in sight, and stays there while the folders
+    // around it load and are sorted.
+    desk.waitWindow(QStringLiteral("Copia de Respaldo"));
+    const auto respaldoInSight = [] {
+        auto* tree = qobject_cast<QTreeView*>(findVisible(QStringLiteral("DirectoryListBox1")));
+        const QModelIndex current = tree ? tree->currentIndex() : QModelIndex();
+        return current.isValid() && current.data().toString() == QStringLiteral("Respaldo") &&
+               tree->viewport()->rect().contains(tree->visualRect(current));
+    };
+    EXPECT_TRUE(desk.waitUntil(respaldoInSight));
+    QThread::msleep(1500);
+    desk.settle();
+    EXPECT_TRUE(desk.read<bool>(respaldoInSight)) << "la carpeta Respaldo no queda a la vista";
+    Desk::screenshot(QStringLiteral(TRAMVEL_REALINPUT_FAILURES "/../realinput-pantallas"),
+                     QStringLiteral("respaldo"));
+    desk.click(QStringLiteral("BitBtn2")); // "&Volver"
     desk.waitWindow(QStringLiteral("sellos"));
 }
 

@@ -31,6 +31,8 @@ DrivePicker::DrivePicker(QString removableDir, QWidget* parent)
         selectDrive(d);
     });
     connect(model_, &QFileSystemModel::directoryLoaded, this, [this] { showPending(); });
+    // The model sorts a folder a moment after it arrives, which moves the rows under the view.
+    connect(model_, &QFileSystemModel::layoutChanged, this, [this] { showPending(); });
     connect(tree_, &QTreeView::clicked, this, [this] { pending_.clear(); });
     selectDrive(QStringLiteral("C:"));
 }
