@@ -278,8 +278,7 @@ QString monthName(int month) {
 QString stateText(const MonthRow& row) {
     switch (row.state) {
     case MonthState::Declared:
-        if (row.pending == 1) return QStringLiteral("Declarada (1 pendiente)");
-        if (row.pending > 1) return QStringLiteral("Declarada (%1 pendientes)").arg(row.pending);
+        if (row.pending > 0) return QStringLiteral("Declarada (+%1 pend.)").arg(row.pending);
         return QStringLiteral("Declarada");
     case MonthState::Pending:
         return QStringLiteral("Pendiente");

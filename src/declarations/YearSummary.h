@@ -75,7 +75,8 @@ YearSummary summarizeYear(store::Database& db, const store::Value& agentId, int 
 
 // "Enero" to "Diciembre".
 QString monthName(int month);
-// "Declarada", "Declarada (2 pendientes)", "Pendiente", "Sin operaciones".
+// "Declarada", "Declarada (+2 pend.)" (two operations of its dates entered after it was
+// declared), "Pendiente", "Sin operaciones".
 QString stateText(const MonthRow& row);
 // The day the export file was written, "dd/mm/aaaa"; "No" when it was not.
 QString exportText(const MonthRow& row);

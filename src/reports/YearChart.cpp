@@ -46,6 +46,30 @@ double niceStep(double top) {
 }
 
 const QColor kDeclaredFill(96, 96, 96);
+
+enum class Hatch { Rising, Falling, Cross };
+
+// Hatching drawn as lines a fixed distance apart in millimetres, so that it reads the same on
+// the screen and on a printer of any resolution (a brush pattern is a few device pixels).
+void hatch(QPainter& painter, const QRectF& r, Hatch kind, double pxPerMm) {
+    painter.save();
+    painter.setClipRect(r, Qt::IntersectClip);
+    QPen pen(Qt::black);
+    pen.setWidthF(0.15 * pxPerMm);
+    painter.setPen(pen);
+    const double step = 1.2 * pxPerMm;
+    for (double x = r.left() - r.height(); x < r.right(); x += step) {
+        if (kind != Hatch::Falling)
+            painter.drawLine(QPointF(x, r.bottom()), QPointF(x + r.height(), r.top()));
+        if (kind != Hatch::Rising)
+            painter.drawLine(QPointF(x, r.top()), QPointF(x + r.height(), r.bottom()));
+    }
+    painter.restore();
+    pen.setWidthF(0.2 * pxPerMm);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(r);
+}
 const QColor kGrid(190, 190, 190);
 
 } // namespace
@@ -198,16 +222,16 @@ void YearChart::paint(QPainter& painter, const QRectF& pixels, double pxPerMm) c
         painter.setPen(t == 0 ? pen(Qt::black, 0.25) : pen(kGrid, 0.15, Qt::DashLine));
         painter.drawLine(QPointF(l.monthsPlot.left(), y), QPointF(l.monthsPlot.right(), y));
     }
-    const auto barBrush = [](declarations::MonthState s) {
-        return s == declarations::MonthState::Declared ? QBrush(kDeclaredFill)
-                                                       : QBrush(Qt::black, Qt::BDiagPattern);
+    // Declared months solid grey, pending ones hatched.
+    const auto bar = [&](declarations::MonthState s, const QRectF& r) {
+        if (s != declarations::MonthState::Declared) return hatch(painter, r, Hatch::Rising, mm);
+        painter.setPen(pen(Qt::black, 0.2));
+        painter.setBrush(kDeclaredFill);
+        painter.drawRect(r);
     };
-    painter.setPen(pen(Qt::black, 0.2));
-    for (const MonthBar& b : l.bars) {
-        if (b.rect.height() <= 0) continue;
-        painter.setBrush(barBrush(summary_.months[static_cast<std::size_t>(b.month - 1)].state));
-        painter.drawRect(b.rect);
-    }
+    for (const MonthBar& b : l.bars)
+        if (b.rect.height() > 0)
+            bar(summary_.months[static_cast<std::size_t>(b.month - 1)].state, b.rect);
     // The previous year: a dashed line with open squares, so it reads without colour.
     const double marker = 1.2 * mm;
     if (!l.previous.empty()) {
@@ -234,20 +258,15 @@ void YearChart::paint(QPainter& painter, const QRectF& pixels, double pxPerMm) c
                 QRectF(sw.center().x() - marker / 2, sw.center().y() - marker / 2, marker, marker));
             continue;
         }
-        painter.setPen(pen(Qt::black, 0.2));
-        painter.setBrush(barBrush(m.kind == LegendMark::Kind::Declared
-                                      ? declarations::MonthState::Declared
-                                      : declarations::MonthState::Pending));
-        painter.drawRect(sw);
+        bar(m.kind == LegendMark::Kind::Declared ? declarations::MonthState::Declared
+                                                 : declarations::MonthState::Pending,
+            sw);
     }
     // The acts: hatched bars, "Otros" cross-hatched.
-    painter.setPen(pen(Qt::black, 0.2));
-    for (const ActBar& a : l.acts) {
-        if (a.rect.width() <= 0) continue;
-        painter.setBrush(a.label == QLatin1String("Otros") ? QBrush(Qt::black, Qt::DiagCrossPattern)
-                                                           : QBrush(Qt::black, Qt::FDiagPattern));
-        painter.drawRect(a.rect);
-    }
+    for (std::size_t i = 0; i < l.acts.size(); ++i)
+        if (l.acts[i].rect.width() > 0)
+            hatch(painter, l.acts[i].rect,
+                  summary_.acts[i].code.isEmpty() ? Hatch::Cross : Hatch::Falling, mm);
     painter.setPen(Qt::black);
     for (const Text& t : l.texts) {
         painter.setFont(deviceFont(style(t.pointSize, t.bold), *painter.device(), pxPerMm));

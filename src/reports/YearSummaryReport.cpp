@@ -33,17 +33,21 @@ TextStyle styleOf(double pt, bool bold = false, Qt::Alignment align = Qt::AlignL
     return s;
 }
 
-// Columns 1 to 7 hold figures.
+// Columns 1 to 6 hold figures.
 bool isFigure(int column) {
-    return column >= 1 && column <= 7;
+    return column >= 1 && column <= 6;
+}
+
+// The operations in force and the annulled ones share a column: "22 / 1".
+QString counts(int inForce, int annulled) {
+    return QStringLiteral("%1 / %2").arg(inForce).arg(annulled);
 }
 
 } // namespace
 
 QStringList summaryColumns() {
     return {QStringLiteral("Mes"),
-            QStringLiteral("Oper."),
-            QStringLiteral("Anul."),
+            QStringLiteral("Oper./Anul."),
             QStringLiteral("Base Imponible"),
             QStringLiteral("Impuesto Sellos"),
             QStringLiteral("Intereses"),
@@ -54,14 +58,12 @@ QStringList summaryColumns() {
 }
 
 QStringList summaryLine(const MonthRow& row) {
-    return QStringList{declarations::monthName(row.month), QString::number(row.inForce),
-                       QString::number(row.annulled)}
+    return QStringList{declarations::monthName(row.month), counts(row.inForce, row.annulled)}
            << amounts(row.totals) << declarations::stateText(row) << declarations::exportText(row);
 }
 
 QStringList summaryTotalLine(const YearSummary& s) {
-    return QStringList{QStringLiteral("Total"), QString::number(s.inForce),
-                       QString::number(s.annulled)}
+    return QStringList{QStringLiteral("Total"), counts(s.inForce, s.annulled)}
            << amounts(s.total) << QString() << QString();
 }
 
@@ -109,7 +111,7 @@ Document yearSummaryDocument(const YearSummary& s, const SummaryHeading& heading
             sum += w;
         if (sum <= kWidth || pt <= 4) {
             // What is left goes to the state column.
-            widths[8] += std::max(0.0, kWidth - sum);
+            widths[7] += std::max(0.0, kWidth - sum);
             break;
         }
     }

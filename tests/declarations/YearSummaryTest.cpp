@@ -63,7 +63,7 @@ TEST(YearSummary, MonthsTakeStoredTotalsWhenDeclaredAndRoundedSumsWhilePending) 
     }
     for (int month = 8; month <= 12; ++month)
         EXPECT_EQ(s.months[static_cast<std::size_t>(month - 1)].state, MonthState::Empty);
-    EXPECT_EQ(declarations::stateText(s.months[0]), "Declarada (1 pendiente)");
+    EXPECT_EQ(declarations::stateText(s.months[0]), "Declarada (+1 pend.)");
     EXPECT_EQ(declarations::stateText(s.months[4]), "Sin operaciones");
     EXPECT_EQ(s.months[1].exported, QDate(2019, 3, 4));
     EXPECT_EQ(declarations::exportText(s.months[1]), "04/03/2019");

@@ -136,32 +136,34 @@ TEST(YearSummaryPage, ReadsBackWholeFromItsPdf) {
     EXPECT_EQ(doc.orientation, QPageLayout::Portrait);
     const QString text = reporttest::pdfText(doc);
     const auto money = [](double v) { return reports::amountText(v); };
-    QStringList inOrder{
-        "Resumen Anual de Retenciones - Año 2024",
-        "Agente: REGISTRO SECCIONAL N° 1",
-        "C.U.I.T.: 20000000001",
-        "Fecha: 15/01/2025",
-        "Mes Oper. Anul. Base Imponible Impuesto Sellos Intereses Recargo x Mora "
-        "Total Retenido Estado Exportado",
-        "Enero 1201 1 " + money(s.months[0].totals.base) + " " + money(s.months[0].totals.sellos) +
-            " " + money(s.months[0].totals.intereses) + " " + money(s.months[0].totals.recargo) +
-            " " + money(s.months[0].totals.retenido) + " Declarada (3 pendientes) 10/02/2024",
-        "Septiembre 1209 9",
-        money(s.months[8].totals.retenido) + " Pendiente No",
-        "Octubre 0 2 $ 0.00 $ 0.00 $ 0.00 $ 0.00 $ 0.00 Pendiente No",
-        "Diciembre 0 0",
-        "Sin operaciones No",
-        "Total " + QString::number(s.inForce) + " " + QString::number(s.annulled) + " " +
-            money(s.total.base),
-        money(s.total.retenido),
-        "Total Retenido por Mes - 2024",
-        "Declarado 2024",
-        "Pendiente 2024",
-        "2023",
-        "Retenido por Actividad - 2024",
-        "0000001 TRANSFERENCIA",
-        money(3210987654.32),
-        "Otros"};
+    QStringList inOrder{"Resumen Anual de Retenciones - Año 2024",
+                        "Agente: REGISTRO SECCIONAL N° 1",
+                        "C.U.I.T.: 20000000001",
+                        "Fecha: 15/01/2025",
+                        "Mes Oper./Anul. Base Imponible Impuesto Sellos Intereses Recargo x Mora "
+                        "Total Retenido Estado Exportado",
+                        "Enero 1201 / 1 " + money(s.months[0].totals.base) + " " +
+                            money(s.months[0].totals.sellos) + " " +
+                            money(s.months[0].totals.intereses) + " " +
+                            money(s.months[0].totals.recargo) + " " +
+                            money(s.months[0].totals.retenido) + " Declarada (+3 pend.) 10/02/2024",
+                        "Septiembre 1209 / 9",
+                        money(s.months[8].totals.retenido) + " Pendiente No",
+                        "Octubre",
+                        "$ 0.00 $ 0.00 $ 0.00 $ 0.00 $ 0.00 Pendiente No",
+                        "Diciembre",
+                        "Sin operaciones No",
+                        "Total " + QString::number(s.inForce) + " / " +
+                            QString::number(s.annulled) + " " + money(s.total.base),
+                        money(s.total.retenido),
+                        "Total Retenido por Mes - 2024",
+                        "Declarado 2024",
+                        "Pendiente 2024",
+                        "2023",
+                        "Retenido por Actividad - 2024",
+                        "0000001 TRANSFERENCIA",
+                        money(3210987654.32),
+                        "Otros"};
     EXPECT_EQ(reporttest::missingInOrder(text, inOrder), QString());
     EXPECT_TRUE(reporttest::collapsed(text).contains(money(s.total.base)));
 

@@ -19,9 +19,13 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QShowEvent>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace declarations::ui {
 
@@ -68,12 +72,14 @@ TFResumenAnual::TFResumenAnual(store::TDModulo& dm, ports::Printer& printer, QWi
 
     DBGrid1 = common::makeRecordGrid(this, "DBGrid1", reports::summaryColumns());
     DBGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    DBGrid1->horizontalHeader()->setStretchLastSection(true);
     DBGrid1->verticalHeader()->setDefaultSectionSize(DBGrid1->fontMetrics().height() + 4);
     DBGrid1->setRowCount(13);
-    // Thirteen lines and the titles, with no scroll bar.
+    // Thirteen lines and the titles; the total stays in sight even when the largest amounts
+    // make the grid scroll sideways.
     DBGrid1->setFixedHeight(DBGrid1->horizontalHeader()->sizeHint().height() +
-                            13 * DBGrid1->verticalHeader()->defaultSectionSize() + 4);
+                            13 * DBGrid1->verticalHeader()->defaultSectionSize() +
+                            style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
+                            2 * DBGrid1->frameWidth() + 2);
 
     Chart1 = new YearChartView(this);
     Chart1->setObjectName(QStringLiteral("Chart1"));
@@ -92,6 +98,7 @@ TFResumenAnual::TFResumenAnual(store::TDModulo& dm, ports::Printer& printer, QWi
     buttons->addWidget(BVolver);
 
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
     layout->addLayout(top);
     layout->addWidget(DBGrid1);
     layout->addWidget(Chart1, 1);
@@ -164,7 +171,7 @@ void TFResumenAnual::showTable() {
     for (int row = 0; row < static_cast<int>(lines.size()); ++row) {
         for (int c = 0; c < static_cast<int>(lines[row].size()); ++c) {
             auto* item = new QTableWidgetItem(lines[row][c]);
-            if (c >= 1 && c <= 7) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            if (c >= 1 && c <= 6) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             if (row == 12) {
                 QFont bold = item->font();
                 bold.setBold(true);
@@ -174,6 +181,21 @@ void TFResumenAnual::showTable() {
         }
     }
     Chart1->setSummary(*summary_);
+    // The largest amounts widen the screen, as far as the monitor allows, before the grid
+    // has to scroll.
+    QHeaderView& header = *DBGrid1->horizontalHeader();
+    DBGrid1->resizeColumnsToContents();
+    int need = 2 * DBGrid1->frameWidth() + 2;
+    for (int c = 0; c < DBGrid1->columnCount(); ++c)
+        need += header.sectionSize(c);
+    const int room = screen() ? screen()->availableGeometry().width() - 8 : width();
+    if (need > DBGrid1->width() && width() < room)
+        resize(std::min(room, width() + need - DBGrid1->width()), height());
+    if (screen() && isVisible()) {
+        const QRect area = screen()->availableGeometry();
+        const int over = frameGeometry().right() - area.right();
+        if (over > 0) move(std::max(area.left(), x() - over), y());
+    }
 }
 
 void TFResumenAnual::ImprimirClick() {

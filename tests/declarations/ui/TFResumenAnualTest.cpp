@@ -79,16 +79,15 @@ TEST(TFResumenAnual, ShowsTheChosenYearInTheTableAndTheChart) {
     QStringList titles;
     for (int c = 0; c < grid.columnCount(); ++c)
         titles << grid.horizontalHeaderItem(c)->text();
-    EXPECT_EQ(titles, (QStringList{"Mes", "Oper.", "Anul.", "Base Imponible", "Impuesto Sellos",
-                                   "Intereses", "Recargo x Mora", "Total Retenido", "Estado",
-                                   "Exportado"}));
-    EXPECT_EQ(r.line(0),
-              (QStringList{"Enero", "2", "1", "$ 1 000.50", "$ 10.25", "$ 1.50", "$ 0.75",
-                           "$ 12.50", "Declarada (1 pendiente)", "07/02/2019"}));
-    EXPECT_EQ(r.line(2), (QStringList{"Marzo", "2", "1", "$ 100.12", "$ 1.12", "$ 0.00", "$ 0.00",
+    EXPECT_EQ(titles,
+              (QStringList{"Mes", "Oper./Anul.", "Base Imponible", "Impuesto Sellos", "Intereses",
+                           "Recargo x Mora", "Total Retenido", "Estado", "Exportado"}));
+    EXPECT_EQ(r.line(0), (QStringList{"Enero", "2 / 1", "$ 1 000.50", "$ 10.25", "$ 1.50", "$ 0.75",
+                                      "$ 12.50", "Declarada (+1 pend.)", "07/02/2019"}));
+    EXPECT_EQ(r.line(2), (QStringList{"Marzo", "2 / 1", "$ 100.12", "$ 1.12", "$ 0.00", "$ 0.00",
                                       "$ 1.12", "Pendiente", "No"}));
-    EXPECT_EQ(r.line(4).at(8), "Sin operaciones");
-    EXPECT_EQ(r.line(12), (QStringList{"Total", "7", "3", "$ 1 438.12", "$ 14.75", "$ 1.50",
+    EXPECT_EQ(r.line(4).at(7), "Sin operaciones");
+    EXPECT_EQ(r.line(12), (QStringList{"Total", "7 / 3", "$ 1 438.12", "$ 14.75", "$ 1.50",
                                        "$ 0.75", "$ 17.00", "", ""}));
 
     // The chart on the screen draws each month's "Total Retenido" of the table.
@@ -96,7 +95,7 @@ TEST(TFResumenAnual, ShowsTheChosenYearInTheTableAndTheChart) {
     ASSERT_TRUE(layout);
     ASSERT_EQ(layout->bars.size(), 12u);
     for (int row = 0; row < 12; ++row) {
-        const QString shown = r.line(row).at(7);
+        const QString shown = r.line(row).at(6);
         EXPECT_EQ(reports::amountText(layout->bars[static_cast<std::size_t>(row)].value), shown)
             << row;
     }
