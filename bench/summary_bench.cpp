@@ -51,23 +51,30 @@ void BM_BareYearSummary(benchmark::State& state) {
         store::PreparedSql sql;
         int year;
     };
+    namespace sql = declarations::sql;
     const std::vector<Statement> statements = {
-        {store::prepareSql(db, declarations::sql::years()), 0},
-        {store::prepareSql(db, declarations::sql::declarations()), kYear},
-        {store::prepareSql(db, declarations::sql::months()), kYear},
-        {store::prepareSql(db, declarations::sql::acts()), kYear},
-        {store::prepareSql(db, declarations::sql::declarations()), kYear - 1},
-        {store::prepareSql(db, declarations::sql::months()), kYear - 1},
+        {store::prepareSql(db, sql::years()), 0},
+        {store::prepareSql(db, sql::declarations()), kYear},
+        {store::prepareSql(db, sql::declared()), kYear},
+        {store::prepareSql(db, sql::pendingMonths()), kYear},
+        {store::prepareSql(db, sql::pendingActs()), kYear},
+        {store::prepareSql(db, sql::declarations()), kYear - 1},
+        {store::prepareSql(db, sql::pendingMonths()), kYear - 1},
     };
+    const store::PreparedSql description = store::prepareSql(db, sql::actDescription());
     sqlite3* raw = db.connection(store::Group::Agent).handle();
+    const auto prepare = [&](const QString& text) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(raw, text.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK)
+            state.SkipWithError(sqlite3_errmsg(raw));
+        return st;
+    };
     for (auto _ : state) {
+        // The acts named in the breakdown: as many descriptions as the summary reads.
+        QStringList codes;
         for (const Statement& s : statements) {
-            sqlite3_stmt* st = nullptr;
-            if (sqlite3_prepare_v2(raw, s.sql.sql.toUtf8().constData(), -1, &st, nullptr) !=
-                SQLITE_OK) {
-                state.SkipWithError(sqlite3_errmsg(raw));
-                return;
-            }
+            sqlite3_stmt* st = prepare(s.sql.sql);
+            if (!st) return;
             for (int i = 0; i < s.sql.params.size(); ++i) {
                 const QString& name = s.sql.params[i];
                 if (name == QLatin1String("agente"))
@@ -81,9 +88,23 @@ void BM_BareYearSummary(benchmark::State& state) {
                     sqlite3_bind_text(st, i + 1, QByteArray::number(s.year + 1) + "-01-01", -1,
                                       SQLITE_TRANSIENT);
             }
-            while (sqlite3_step(st) == SQLITE_ROW)
+            while (sqlite3_step(st) == SQLITE_ROW) {
                 for (int c = 0; c < sqlite3_column_count(st); ++c)
                     benchmark::DoNotOptimize(sqlite3_column_double(st, c));
+                if (&s == &statements[2] && codes.size() < declarations::kTopActs) {
+                    const QString code = QString::fromUtf8(
+                        reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+                    if (!codes.contains(code)) codes << code;
+                }
+            }
+            sqlite3_finalize(st);
+        }
+        for (const QString& code : codes) {
+            sqlite3_stmt* st = prepare(description.sql);
+            if (!st) return;
+            sqlite3_bind_text(st, 1, code.toUtf8(), -1, SQLITE_TRANSIENT);
+            while (sqlite3_step(st) == SQLITE_ROW)
+                benchmark::DoNotOptimize(sqlite3_column_text(st, 0));
             sqlite3_finalize(st);
         }
     }

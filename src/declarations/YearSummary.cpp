@@ -42,25 +42,38 @@ QString years() {
         "ORDER BY 1 DESC");
 }
 
-QString months() {
-    // Declared operations by the period they carry, through the period index; pending ones by
-    // the month of their date. The sums take the names of QTotales so that they are rounded
-    // as a declaration rounds them.
+QString declared() {
+    // The declared operations of the year, read once through the period index: by the month
+    // they carry and by act, which gives the months' counts and the acts' totals together.
     return QStringLiteral(
-        "SELECT 'D' AS clase, o.Anticipo AS mes, SUM(o.Anulado = 'N') AS vigentes, "
-        "SUM(o.Anulado <> 'N') AS anuladas, NULL AS Total_Base_Imponible, NULL AS "
-        "Total_I_Sellos, NULL AS total_I_Retenido, NULL AS Total_Intereses, NULL AS "
-        "Total_recargo_x_mora FROM TOperaciones o WHERE o.Anio = :anio AND +o.Agente_id = "
-        ":agente GROUP BY o.Anticipo "
-        "UNION ALL "
-        "SELECT 'P', CAST(substr(o.Fecha_operacion, 6, 2) AS INTEGER), SUM(o.Anulado = 'N'), "
-        "SUM(o.Anulado <> 'N'), SUM(CASE WHEN o.Anulado = 'N' THEN o.Base_Imponible END), "
-        "SUM(CASE WHEN o.Anulado = 'N' THEN o.Impuesto_Sellos END), "
-        "SUM(CASE WHEN o.Anulado = 'N' THEN o.Total_impuesto_retenido END), "
-        "SUM(CASE WHEN o.Anulado = 'N' THEN o.Intereses END), "
-        "SUM(CASE WHEN o.Anulado = 'N' THEN o.Recargo_x_mora END) FROM TOperaciones o "
-        "WHERE o.Anio IS NULL AND o.Anticipo IS NULL AND +o.Agente_id = :agente AND "
-        "o.Fecha_operacion >= :desde AND o.Fecha_operacion < :hasta GROUP BY 2");
+        "SELECT o.Anticipo AS mes, o.Codigo_actividad AS codigo, SUM(o.Anulado = 'N') AS "
+        "vigentes, SUM(o.Anulado <> 'N') AS anuladas, SUM(CASE WHEN o.Anulado = 'N' THEN "
+        "o.Total_impuesto_retenido END) AS retenido FROM TOperaciones o WHERE o.Anio = :anio AND "
+        "+o.Agente_id = :agente GROUP BY o.Anticipo, o.Codigo_actividad");
+}
+
+QString pendingMonths() {
+    // Pending operations by the month of their date. The sums take the names of QTotales so
+    // that they are rounded as a declaration rounds them, and each is one sum over the
+    // month's rows, as the declaration's is.
+    return QStringLiteral(
+        "SELECT CAST(substr(o.Fecha_operacion, 6, 2) AS INTEGER) AS mes, SUM(o.Anulado = 'N') AS "
+        "vigentes, SUM(o.Anulado <> 'N') AS anuladas, "
+        "SUM(CASE WHEN o.Anulado = 'N' THEN o.Base_Imponible END) AS Total_Base_Imponible, "
+        "SUM(CASE WHEN o.Anulado = 'N' THEN o.Impuesto_Sellos END) AS Total_I_Sellos, "
+        "SUM(CASE WHEN o.Anulado = 'N' THEN o.Total_impuesto_retenido END) AS total_I_Retenido, "
+        "SUM(CASE WHEN o.Anulado = 'N' THEN o.Intereses END) AS Total_Intereses, "
+        "SUM(CASE WHEN o.Anulado = 'N' THEN o.Recargo_x_mora END) AS Total_recargo_x_mora "
+        "FROM TOperaciones o WHERE o.Anio IS NULL AND o.Anticipo IS NULL AND +o.Agente_id = "
+        ":agente AND o.Fecha_operacion >= :desde AND o.Fecha_operacion < :hasta GROUP BY 1");
+}
+
+QString pendingActs() {
+    return QStringLiteral(
+        "SELECT o.Codigo_actividad AS codigo, COUNT(*) AS vigentes, "
+        "SUM(o.Total_impuesto_retenido) AS retenido FROM TOperaciones o WHERE o.Anio IS NULL AND "
+        "o.Anticipo IS NULL AND +o.Agente_id = :agente AND o.Anulado = 'N' AND "
+        "o.Fecha_operacion >= :desde AND o.Fecha_operacion < :hasta GROUP BY 1");
 }
 
 QString declarations() {
@@ -70,18 +83,10 @@ QString declarations() {
         "WHERE d.Agente_id = :agente AND d.Anio = :anio");
 }
 
-QString acts() {
-    // The description of an act is that of its latest validity.
-    return QStringLiteral(
-        "SELECT x.codigo, COUNT(*) AS operaciones, SUM(x.retenido) AS retenido, "
-        "(SELECT a.Descripcion FROM TActividades a WHERE a.Codigo_actividad = x.codigo ORDER BY "
-        "a.Periodo_desde DESC LIMIT 1) AS descripcion FROM ("
-        "SELECT o.Codigo_actividad AS codigo, o.Total_impuesto_retenido AS retenido FROM "
-        "TOperaciones o WHERE o.Anio = :anio AND +o.Agente_id = :agente AND o.Anulado = 'N' "
-        "UNION ALL SELECT o.Codigo_actividad, o.Total_impuesto_retenido FROM TOperaciones o "
-        "WHERE o.Anio IS NULL AND o.Anticipo IS NULL AND +o.Agente_id = :agente AND o.Anulado = "
-        "'N' AND o.Fecha_operacion >= :desde AND o.Fecha_operacion < :hasta) x "
-        "GROUP BY x.codigo ORDER BY retenido DESC, x.codigo");
+QString actDescription() {
+    // That of the act's latest validity.
+    return QStringLiteral("SELECT a.Descripcion FROM TActividades a WHERE a.Codigo_actividad = "
+                          ":codigo ORDER BY a.Periodo_desde DESC LIMIT 1");
 }
 
 void bind(store::Query& q, const Value& agentId, int year) {
@@ -119,42 +124,62 @@ int monthOf(const Value& v) {
     return m >= 1 && m <= 12 ? static_cast<int>(m) : 0;
 }
 
-// The twelve rows of a year, without the export marks.
-std::array<MonthRow, 12> monthRows(store::Database& db, const Value& agentId, int year) {
+// What the operations of each act withheld, before rounding.
+struct ActSum {
+    int operations = 0;
+    long double withheld = 0;
+};
+using ActSums = std::map<QString, ActSum>;
+
+// The twelve rows of a year, without the export marks. With `acts`, the declared operations
+// are counted in their months and what each act withheld is gathered there; without it (the
+// previous year of the chart) only the totals are read.
+std::array<MonthRow, 12> monthRows(store::Database& db, const Value& agentId, int year,
+                                   ActSums* acts) {
     std::array<MonthRow, 12> rows;
     for (int m = 1; m <= 12; ++m)
         rows[m - 1].month = m;
-    std::array<bool, 12> declared{};
     store::Query decl(db, sql::declarations());
     sql::bind(decl, agentId, year);
     for (decl.open(); !decl.eof(); decl.next()) {
         const int m = monthOf(decl.value(0));
         if (m == 0) continue;
         MonthRow& r = rows[m - 1];
-        declared[m - 1] = true;
         r.state = MonthState::Declared;
         r.totals = {decl.value(1).asFloat(), decl.value(2).asFloat(), decl.value(3).asFloat(),
                     decl.value(4).asFloat(), decl.value(5).asFloat()};
     }
-    store::Query ops(db, sql::months());
-    sql::bind(ops, agentId, year);
-    for (ops.open(); !ops.eof(); ops.next()) {
-        const int m = monthOf(ops.value(1));
+    if (acts) {
+        store::Query ops(db, sql::declared());
+        sql::bind(ops, agentId, year);
+        for (ops.open(); !ops.eof(); ops.next()) {
+            const int inForce = static_cast<int>(ops.value(2).asInt());
+            if (const int m = monthOf(ops.value(0)); m != 0) {
+                rows[m - 1].inForce += inForce;
+                rows[m - 1].annulled += static_cast<int>(ops.value(3).asInt());
+            }
+            if (inForce > 0) {
+                ActSum& a = (*acts)[ops.value(1).asText()];
+                a.operations += inForce;
+                a.withheld += ops.value(4).asFloat();
+            }
+        }
+    }
+    store::Query pending(db, sql::pendingMonths());
+    sql::bind(pending, agentId, year);
+    for (pending.open(); !pending.eof(); pending.next()) {
+        const int m = monthOf(pending.value(0));
         if (m == 0) continue;
         MonthRow& r = rows[m - 1];
-        const int inForce = static_cast<int>(ops.value(2).asInt());
-        const int annulled = static_cast<int>(ops.value(3).asInt());
-        if (ops.value(0).asText() == QLatin1String("D")) {
-            r.inForce += inForce;
-            r.annulled += annulled;
-        } else if (declared[m - 1]) {
+        const int count = static_cast<int>(pending.value(1).asInt() + pending.value(2).asInt());
+        if (r.state == MonthState::Declared) {
             // Entered after the month was declared: they wait for a later declaration.
-            r.pending += inForce + annulled;
-        } else {
-            r.inForce += inForce;
-            r.annulled += annulled;
-            r.totals = roundedTotals(ops);
+            r.pending += count;
+            continue;
         }
+        r.inForce += static_cast<int>(pending.value(1).asInt());
+        r.annulled += static_cast<int>(pending.value(2).asInt());
+        r.totals = roundedTotals(pending);
     }
     for (MonthRow& r : rows)
         if (r.state != MonthState::Declared && r.inForce + r.annulled > 0)
@@ -162,20 +187,33 @@ std::array<MonthRow, 12> monthRows(store::Database& db, const Value& agentId, in
     return rows;
 }
 
-std::vector<ActShare> actShares(store::Database& db, const Value& agentId, int year) {
+// The acts largest first, those beyond the top ones gathered as "Otros".
+std::vector<ActShare> actShares(store::Database& db, const Value& agentId, int year, ActSums sums) {
+    store::Query pending(db, sql::pendingActs());
+    sql::bind(pending, agentId, year);
+    for (pending.open(); !pending.eof(); pending.next()) {
+        ActSum& a = sums[pending.value(0).asText()];
+        a.operations += static_cast<int>(pending.value(1).asInt());
+        a.withheld += pending.value(2).asFloat();
+    }
+    std::vector<std::pair<QString, ActSum>> order(sums.begin(), sums.end());
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
+        return a.second.withheld > b.second.withheld;
+    });
     std::vector<ActShare> acts;
-    store::Query q(db, sql::acts());
-    sql::bind(q, agentId, year);
     ActShare others{QString(), QStringLiteral("Otros")};
     long double othersTotal = 0;
-    for (q.open(); !q.eof(); q.next()) {
-        ActShare a{q.value(0).asText(), q.value(3).asText(), static_cast<int>(q.value(1).asInt()),
-                   cents(q.value(2).asFloat())};
+    store::Query description(db, sql::actDescription());
+    for (const auto& [code, sum] : order) {
         if (static_cast<int>(acts.size()) < kTopActs) {
-            acts.push_back(std::move(a));
+            description.close();
+            description.setParam(QStringLiteral("codigo"), Value(code));
+            description.open();
+            acts.push_back({code, description.eof() ? QString() : description.value(0).asText(),
+                            sum.operations, cents(sum.withheld)});
         } else {
-            others.operations += a.operations;
-            othersTotal += a.withheld;
+            others.operations += sum.operations;
+            othersTotal += cents(sum.withheld);
         }
     }
     if (others.operations > 0) {
@@ -251,7 +289,8 @@ YearSummary summarizeYear(store::Database& db, const Value& agentId, int year,
                           const std::map<int, QDate>& exported) {
     YearSummary s;
     s.year = year;
-    s.months = monthRows(db, agentId, year);
+    ActSums acts;
+    s.months = monthRows(db, agentId, year, &acts);
     for (MonthRow& r : s.months) {
         const auto mark = exported.find(r.month);
         if (mark != exported.end()) r.exported = mark->second;
@@ -259,8 +298,8 @@ YearSummary summarizeYear(store::Database& db, const Value& agentId, int year,
         s.inForce += r.inForce;
         s.annulled += r.annulled;
     }
-    s.acts = actShares(db, agentId, year);
-    const std::array<MonthRow, 12> previous = monthRows(db, agentId, year - 1);
+    s.acts = actShares(db, agentId, year, std::move(acts));
+    const std::array<MonthRow, 12> previous = monthRows(db, agentId, year - 1, nullptr);
     for (std::size_t i = 0; i < previous.size(); ++i) {
         s.previousYear[i] = previous[i].totals.retenido;
         if (previous[i].state != MonthState::Empty) s.previousYearHasData = true;

@@ -3,7 +3,7 @@
 
 // The statements of the year summary, for the plan checks and the benchmark that run them
 // bare. Parameters: ":agente", ":anio", and ":desde" / ":hasta" (the first day of the year
-// and of the next one).
+// and of the next one); ":codigo" for the description of an act.
 #include <QString>
 
 namespace store {
@@ -14,10 +14,14 @@ class Value;
 namespace declarations::sql {
 
 QString years();
-// Declared operations by period, pending ones by the month of their date.
-QString months();
 QString declarations();
-QString acts();
+// Declared operations by the month they carry and by act.
+QString declared();
+// Pending operations by the month of their date, and by act.
+QString pendingMonths();
+QString pendingActs();
+// The description of the act ":codigo".
+QString actDescription();
 // Sets every parameter of `q` that the statements above use.
 void bind(store::Query& q, const store::Value& agentId, int year);
 

@@ -186,8 +186,10 @@ TEST(YearSummary, NoStatementReadsATableWhole) {
     // The statements name the operations "o", the declarations "d" and the acts "a"; what
     // else a plan scans are their own results.
     static const QRegularExpression scan(QStringLiteral("^SCAN (?:TABLE )?([oda])\\b"));
-    for (const QString& text : {declarations::sql::years(), declarations::sql::months(),
-                                declarations::sql::declarations(), declarations::sql::acts()}) {
+    for (const QString& text :
+         {declarations::sql::years(), declarations::sql::declarations(),
+          declarations::sql::declared(), declarations::sql::pendingMonths(),
+          declarations::sql::pendingActs(), declarations::sql::actDescription()}) {
         const store::PreparedSql prepared = store::prepareSql(db, text);
         store::Statement plan(db.connection(prepared.group),
                               QStringLiteral("EXPLAIN QUERY PLAN ") + prepared.sql);
