@@ -50,7 +50,7 @@ test-sanitize: deps
 bench: deps
 	cmake -S . -B $(BUILD_DIR)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTRAMVEL_BENCH=ON $(LAUNCHER)
 	cmake --build $(BUILD_DIR)-bench --target recompute_bench startup_bench window_bench register_bench declaration_bench \
-		maintenance_bench search_bench start_peak tramvel-admin
+		maintenance_bench search_bench summary_bench start_peak tramvel-admin
 	bench/run-bench.sh $(BUILD_DIR)-bench
 
 # The Debian package ($(DEB_DIR)/tramvel_*.deb), built without the tests and checked by

@@ -100,6 +100,15 @@ for case, what in (("Receipt", "receipt number"), ("Slip", "slip number"), ("Pla
         rows.append((f"  search by {what}, time", ours, None, None, "< 50 ms",
                      ("ok" if ours.median < 50 else "MISSED") if ours.enough() else "FEW RUNS"))
 
+# The year at a glance: the years, then the last year's months, acts and previous year,
+# against the same grouped statements run bare through the same plans; also under 100 ms.
+ratio_row("year summary opened at 250,000 (years, months, acts, previous year)",
+          "BM_YearSummary", "BM_BareYearSummary", 1.5)
+summary = measure("BM_YearSummary")
+if summary is not None:
+    rows.append(("  year summary, time", summary, None, None, "< 100 ms",
+                 ("ok" if summary.median < 100 else "MISSED") if summary.enough() else "FEW RUNS"))
+
 recompute = measure("BM_RecomputeValuationLate")
 if recompute is None:
     rows.append(("recompute, valuation path, late", None, None, None, "< 1 ms", "MISSING"))

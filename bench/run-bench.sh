@@ -7,7 +7,7 @@
 set -eu
 build=${1:-build-bench}
 here=$(dirname "$0")
-programs=${BENCH_PROGRAMS:-"recompute_bench startup_bench window_bench register_bench declaration_bench maintenance_bench search_bench"}
+programs=${BENCH_PROGRAMS:-"recompute_bench startup_bench window_bench register_bench declaration_bench maintenance_bench search_bench summary_bench"}
 for program in $programs; do
     echo "== $program"
     "$build/bench/$program" --benchmark_out="$build/$program.json" --benchmark_out_format=json

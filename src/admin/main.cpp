@@ -17,8 +17,9 @@ namespace {
 // Reports lay out text with fonts, which need a GUI application; it runs on the offscreen
 // platform, so no window ever opens and no display is needed.
 std::unique_ptr<QCoreApplication> makeApplication(int& argc, char* argv[]) {
-    if (argc > 1 && (std::strcmp(argv[1], "informe") == 0 || std::strcmp(argv[1], "alta") == 0 ||
-                     std::strcmp(argv[1], "duplicado") == 0)) {
+    if (argc > 1 &&
+        (std::strcmp(argv[1], "informe") == 0 || std::strcmp(argv[1], "alta") == 0 ||
+         std::strcmp(argv[1], "duplicado") == 0 || std::strcmp(argv[1], "resumen") == 0)) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
         return std::make_unique<QGuiApplication>(argc, argv);
     }

@@ -136,12 +136,10 @@ constexpr std::pair<const char*, const char*> kTotals[] = {
     {"Total_recargo_x_mora", "Total_recargo_x_mora"},
     {"Total_Impuesto_sellos", "Total_I_Sellos"}};
 
+// In the order of kTotals.
 std::vector<double> totalsOf(const store::Query& totals) {
-    std::vector<double> cents;
-    for (const auto& [column, source] : kTotals)
-        cents.push_back(
-            operations::Redondear_centavos(totals.value(QLatin1String(source)).asFloat()));
-    return cents;
+    const DeclarationTotals t = roundedTotals(totals);
+    return {t.base, t.retenido, t.intereses, t.recargo, t.sellos};
 }
 
 QString amount(double v) {
@@ -149,6 +147,19 @@ QString amount(double v) {
 }
 
 } // namespace
+
+DeclarationTotals roundedTotals(const store::Query& sums) {
+    const auto cents = [&sums](const char* column) {
+        return operations::Redondear_centavos(sums.value(QLatin1String(column)).asFloat());
+    };
+    DeclarationTotals t;
+    t.base = cents("Total_Base_Imponible");
+    t.sellos = cents("Total_I_Sellos");
+    t.intereses = cents("Total_Intereses");
+    t.recargo = cents("Total_recargo_x_mora");
+    t.retenido = cents("total_I_Retenido");
+    return t;
+}
 
 bool DeclarationRules::storeDeclaration() {
     store::Table& t = table();

@@ -8,6 +8,7 @@
 #include <vector>
 
 namespace store {
+class Query;
 class TDModulo;
 class Table;
 class Value;
@@ -47,6 +48,21 @@ inline constexpr const char* kIncompleteDialog = "Datos del Anticipo están Inco
 inline constexpr const char* kNoMovements =
     "No es Posible Generar una Declaración sin Movimientos.";
 } // namespace text
+
+// The five totals of a declaration as it stores them.
+struct DeclarationTotals {
+    double base = 0;      // "Total_sujeto_retencion"
+    double sellos = 0;    // "Total_Impuesto_sellos"
+    double intereses = 0; // "Total_intereses"
+    double recargo = 0;   // "Total_recargo_x_mora"
+    double retenido = 0;  // "Total_retenido"
+};
+
+// The totals a declaration stores for the current row of `sums`, a statement with the sums
+// of QTotales ("Total_Base_Imponible", "Total_I_Sellos", "total_I_Retenido",
+// "Total_Intereses", "Total_recargo_x_mora"), each rounded to cents. Whatever shows what a
+// period would declare rounds through here.
+DeclarationTotals roundedTotals(const store::Query& sums);
 
 // The rules of the declarations table and the commands of the declarations screen. A new
 // declaration is stored with the stamping of its period on the pending operations in one

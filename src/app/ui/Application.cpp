@@ -11,6 +11,7 @@
 #include "declarations/ui/TFAlta_Declaraciones_Juradas.h"
 #include "declarations/ui/TFDeclaraciones_Mensuales.h"
 #include "declarations/ui/TFProgresoDisco.h"
+#include "declarations/ui/TFResumenAnual.h"
 #include "maintenance/BackupRules.h"
 #include "maintenance/ui/BackupReminder.h"
 #include "maintenance/ui/TFActualizacion_Sistema.h"
@@ -98,6 +99,7 @@ Application::Application(const QString& programDir, store::EngineConfig config,
     //    operations register below opens them.
     auto* partesOperacion = new operations::ui::TFPartesOperacion(*dm_, *padron, owner);
     printer_ = std::make_unique<reports::QtReportPrinter>(*dm_, owner);
+    declaraciones->setYearSummary(new declarations::ui::TFResumenAnual(*dm_, *printer_, owner));
     nuevasOperaciones_ =
         new operations::ui::TFNew_Operaciones(*dm_, *partesOperacion, *printer_, owner);
     auto* partes = new operations::ui::TFPartes(*dm_, owner);

@@ -63,12 +63,16 @@ TFDeclaraciones_Mensuales::TFDeclaraciones_Mensuales(store::TDModulo& dm,
                                       QString::fromUtf8("Generación del Informe para la "
                                                         "Declaración"));
     BBGenInforme->setEnabled(false);
+    BResumen = common::makeButton(this, "BResumen", QStringLiteral("&Resumen Anual"),
+                                  QStringLiteral("Lo retenido en cada mes del año, en tabla y "
+                                                 "gráfico"));
     BitBtn1 = common::makeButton(this, "BitBtn1", QStringLiteral("&Volver"),
                                  QStringLiteral("Pantalla Anterior"));
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {BitBtn2, BitBtn3, BBGenInforme})
         buttons->addWidget(b);
     buttons->addStretch();
+    buttons->addWidget(BResumen);
     buttons->addWidget(BitBtn1);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
@@ -80,6 +84,7 @@ TFDeclaraciones_Mensuales::TFDeclaraciones_Mensuales(store::TDModulo& dm,
     connect(BitBtn3, &QPushButton::clicked, this, &TFDeclaraciones_Mensuales::BitBtn3Click);
     connect(BBGenInforme, &QPushButton::clicked, this,
             &TFDeclaraciones_Mensuales::BBGenInformeClick);
+    connect(BResumen, &QPushButton::clicked, this, &TFDeclaraciones_Mensuales::BResumenClick);
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
 }
 
@@ -151,6 +156,15 @@ void TFDeclaraciones_Mensuales::BBGenInformeClick() {
     if (!movements) return;
     if (reportSelection_) {
         reportSelection_->exec();
+        return;
+    }
+    dm_.dialogs().message(QString::fromUtf8(text::kCaption), QString::fromUtf8(kNotAvailable),
+                          ports::Dialogs::Buttons::Ok);
+}
+
+void TFDeclaraciones_Mensuales::BResumenClick() {
+    if (yearSummary_) {
+        yearSummary_->exec();
         return;
     }
     dm_.dialogs().message(QString::fromUtf8(text::kCaption), QString::fromUtf8(kNotAvailable),

@@ -37,12 +37,15 @@ public:
     void setPendingOperationsScreen(PendingOperationsScreen* screen) { pending_ = screen; }
     // The report selection screen that "&Generar Formulario" opens.
     void setReportSelection(QDialog* screen) { reportSelection_ = screen; }
+    // The year summary that "&Resumen Anual" opens.
+    void setYearSummary(QDialog* screen) { yearSummary_ = screen; }
 
     // Runs each time the screen is shown: the list is read again and the buttons follow it.
     void FormActivate();
     void BitBtn2Click();      // "&Nueva Declaración"
     void BitBtn3Click();      // "&Eliminar Declaración"
     void BBGenInformeClick(); // "&Generar Formulario"
+    void BResumenClick();     // "&Resumen Anual"
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -58,11 +61,13 @@ private:
     TFAlta_Declaraciones_Juradas& alta_;
     PendingOperationsScreen* pending_ = nullptr;
     QDialog* reportSelection_ = nullptr;
+    QDialog* yearSummary_ = nullptr;
     QTableWidget* DBGrid1;
     QPushButton* BitBtn1;
     QPushButton* BitBtn2;
     QPushButton* BitBtn3;
     QPushButton* BBGenInforme;
+    QPushButton* BResumen;
 };
 
 } // namespace declarations::ui

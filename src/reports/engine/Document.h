@@ -9,11 +9,14 @@
 #include <QSizeF>
 #include <QString>
 
+#include <memory>
 #include <variant>
 #include <vector>
 
 // The laid-out pages of a report: what the preview, the printer and the PDF writer paint, all
 // through the same painting code. Coordinates are millimetres from the paper's top-left corner.
+class QPainter;
+
 namespace reports {
 
 struct TextStyle {
@@ -48,7 +51,21 @@ struct ImageOp {
     QImage image;
 };
 
-using PageOp = std::variant<TextOp, RectOp, LineOp, ImageOp>;
+// A figure that paints itself (a chart): the same code paints it on the screen and on paper.
+class Drawing {
+public:
+    virtual ~Drawing() = default;
+    // Paints into `pixels`, a rectangle in the painter's device pixels, `pxPerMm` of them to
+    // the millimetre.
+    virtual void paint(QPainter& painter, const QRectF& pixels, double pxPerMm) const = 0;
+};
+
+struct DrawOp {
+    QRectF rect;
+    std::shared_ptr<const Drawing> drawing;
+};
+
+using PageOp = std::variant<TextOp, RectOp, LineOp, ImageOp, DrawOp>;
 
 struct Page {
     std::vector<PageOp> ops;

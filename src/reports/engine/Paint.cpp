@@ -57,13 +57,13 @@ QFontMetricsF metrics(const TextStyle& style) {
 
 // The point size that gives the style's size on a device of that resolution when the page
 // is painted at pxPerMm pixels per millimetre.
+} // namespace
+
 QFont deviceFont(const TextStyle& style, const QPaintDevice& device, double pxPerMm) {
     QFont f = reportFont(style);
     f.setPointSizeF(style.pointSize * pxPerMm * 25.4 / device.logicalDpiY());
     return f;
 }
-
-} // namespace
 
 QFont reportFont(const TextStyle& style) {
     ensureFonts();
@@ -146,6 +146,10 @@ void paintPage(QPainter& painter, const Page& page, double pxPerMm) {
             painter.drawLine(QLineF(l->line.p1() * pxPerMm, l->line.p2() * pxPerMm));
         } else if (const auto* i = std::get_if<ImageOp>(&op)) {
             painter.drawImage(px(i->rect), i->image);
+        } else if (const auto* d = std::get_if<DrawOp>(&op)) {
+            painter.save();
+            d->drawing->paint(painter, px(d->rect), pxPerMm);
+            painter.restore();
         }
     }
     painter.restore();

@@ -8,12 +8,16 @@
 #include <QStringList>
 
 class QPainter;
+class QPaintDevice;
 
 namespace reports {
 
 // Every report prints in DejaVu Sans, so a document looks the same on every machine.
 QFont reportFont(const TextStyle& style);
 
+// The report font for painting on `device` at `pxPerMm` device pixels to the millimetre, so
+// that a text takes the same millimetres on the screen, the printer and the PDF.
+QFont deviceFont(const TextStyle& style, const QPaintDevice& device, double pxPerMm);
 // Width of a text and height of one line, in millimetres, for the layout.
 double textWidth(const QString& text, const TextStyle& style);
 double lineHeight(const TextStyle& style);
