@@ -3,6 +3,7 @@
 
 #include "operations/CharClasses.h"
 #include "operations/Rounding.h"
+#include "store/Catalog.h"
 #include "store/EngineError.h"
 #include "store/FileSync.h"
 #include "store/Formats.h"
@@ -193,9 +194,36 @@ SearchSql searchSql(const Value& agentId, const Criteria& c) {
         param("recibo_corto", shortSlip);
     }
     if (!c.plate.isEmpty()) {
-        where << QStringLiteral("(o.Col01 LIKE :patente OR o.Col02 LIKE :patente OR "
-                                "(o.Col01 || o.Col02) LIKE :patente)");
-        param("patente", c.plate + QLatin1Char('%'));
+        // Either half starts with the plate, or the first half is a start of the plate and
+        // the second goes on with the rest; letters of any case, as LIKE compares them. Each
+        // way is put so that an index of the halves (kept without regard to case) serves it:
+        // a prefix as the range of every text that starts with it, folded to lower case as
+        // the index compares, and the first half as one of the plate's few shorter starts.
+        const QString low = c.plate.toLower();
+        QString beyond = low;
+        beyond.back() = QChar(beyond.back().unicode() + 1);
+        QStringList ways{
+            QStringLiteral("(o.Col01 COLLATE NOCASE >= :patente_desde AND o.Col01 COLLATE "
+                           "NOCASE < :patente_hasta)"),
+            QStringLiteral("(o.Col02 COLLATE NOCASE >= :patente_desde AND o.Col02 COLLATE "
+                           "NOCASE < :patente_hasta)")};
+        param("patente_desde", low);
+        param("patente_hasta", beyond);
+        const qsizetype firstHalf =
+            store::tableDef(QStringLiteral("TOperaciones")).column(QStringLiteral("Col01"))->size;
+        QStringList starts;
+        for (qsizetype n = 1; n < c.plate.size() && n <= firstHalf; ++n) {
+            const QByteArray name = "patente_" + QByteArray::number(n);
+            starts << QLatin1Char(':') + QString::fromLatin1(name);
+            param(name.constData(), c.plate.left(n));
+        }
+        if (!starts.isEmpty()) {
+            ways << QStringLiteral("(o.Col01 COLLATE NOCASE IN (%1) AND (o.Col01 || o.Col02) LIKE "
+                                   ":patente)")
+                        .arg(starts.join(QStringLiteral(", ")));
+            param("patente", c.plate + QLatin1Char('%'));
+        }
+        where << QLatin1Char('(') + ways.join(QStringLiteral(" OR ")) + QLatin1Char(')');
     }
     if (c.from) {
         where << QStringLiteral("o.Fecha_operacion >= :desde");
