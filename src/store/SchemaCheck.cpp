@@ -137,10 +137,12 @@ int checkExactSchema(Connection& conn, const QString& schema, const TableDef& de
             throw EngineError(QStringLiteral("la definición de %1 no es la de la tabla %2.")
                                   .arg(describe(row), def.name));
     }
-    for (const auto& [key, row] : expected)
-        if (!found.contains(key))
-            throw EngineError(
-                QStringLiteral("le falta %1 de la tabla %2.").arg(describe(row), def.name));
+    // A missing table is named rather than the first of its indexes.
+    for (const bool tables : {true, false})
+        for (const auto& [key, row] : expected)
+            if ((row.type == QLatin1String("table")) == tables && !found.contains(key))
+                throw EngineError(
+                    QStringLiteral("le falta %1 de la tabla %2.").arg(describe(row), def.name));
     return version;
 }
 

@@ -33,6 +33,8 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <set>
+
 namespace reliability {
 namespace {
 
@@ -181,25 +183,43 @@ TEST(KillAtEveryWrite, UpgradeOfTheFilesAtTheFirstOpen) {
         arm();
         store::Database(db.dir()).open();
     };
+    // Read without the program's open, which would upgrade the files before the task ran.
     task.state = [&] {
-        return QByteArrayList{tableRows(db.dir(), {"TOperaciones", "TRetenidos"})};
+        QByteArrayList rows;
+        for (const char* table : {"TOperaciones", "TRetenidos"}) {
+            store::Connection conn(db.path(QStringLiteral("%1.DB").arg(table)),
+                                   store::Connection::Mode::ReadOnly);
+            store::Statement all(conn, QStringLiteral("SELECT * FROM main.%1").arg(table));
+            QByteArray text;
+            while (all.step())
+                for (int i = 0; i < all.columnCount(); ++i)
+                    text +=
+                        all.column(i).asText().toUtf8() + (i + 1 < all.columnCount() ? "," : "\n");
+            rows << text;
+        }
+        return rows;
     };
+    int halfway = 0; // kills that left some files upgraded and others not yet
     task.rightAfterKill = [&] {
         QStringList faults;
         const store::TableFiles files(db.dir());
+        std::set<int> versions;
         for (const store::TableDef& def : store::catalog()) {
+            if (def.group != store::Group::Agent) continue;
             const QString path = files.pathOf(def);
             store::Database::recoverFile(path);
             try {
                 store::Connection conn(path, store::Connection::Mode::ReadOnly);
-                store::checkExactSchema(conn, QStringLiteral("main"), def);
+                versions.insert(store::checkExactSchema(conn, QStringLiteral("main"), def));
             } catch (const store::EngineError& e) {
                 faults << def.name + QStringLiteral(": ") + e.message();
             }
         }
+        if (versions.size() > 1) ++halfway;
         return faults;
     };
     expectWhole("upgrade", task);
+    EXPECT_GT(halfway, 0);
     EXPECT_EQ(fixtures::fileVersions(db.dir())["TOperaciones"], 0) << "the files were put back";
 }
 

@@ -199,7 +199,9 @@ TEST(FileVersion, TheSqlcipherShellReadsAndWritesUpgradedFiles) {
 // the other waits for its lock and finds the new version.
 TEST(FileVersion, TwoProgramsOpeningTogetherUpgradeEachFileOnce) {
     QTemporaryDir root;
-    const QString dir = fixtures::importedDatabase(root.path(), {{"TOperaciones", kOperations}});
+    std::map<QString, QByteArray> tables = fixtures::altaTables();
+    tables["TOperaciones"] = kOperations;
+    const QString dir = fixtures::importedDatabase(root.path(), tables);
     makeVersionZero(dir);
     QList<QProcess*> programs;
     for (int i = 0; i < 2; ++i) {
@@ -235,7 +237,6 @@ TEST(FileVersion, RestoredArchivesAndRepairedFilesOfTheFirstVersionEndAtTheNewes
 
     exec(db.path("TDecl_juradas.DB"),
          {"INSERT INTO TDecl_exportadas VALUES (1, 2019, 3, '2019-04-10')"});
-    makeVersionZero(older.dir());
     for (const QString& table : {QStringLiteral("TDecl_juradas"), QStringLiteral("TOperaciones")}) {
         const maintenance::TableRepair r = maintenance::repairTable(db.dir(), table);
         EXPECT_TRUE(r.repaired) << r.failure.toStdString();
