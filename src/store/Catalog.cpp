@@ -5,6 +5,8 @@
 #include "store/EngineError.h"
 #include "store/SpanishCollation.h"
 
+#include <unordered_map>
+
 namespace store {
 
 namespace {
@@ -261,7 +263,7 @@ TableDef operaciones(bool scratch) {
                      idx("indx_recibo", {"Numero_recibo"}), idx("indx_acepto", {"Acepto"}),
                      // The search finds operations by plate and dates, and lists the newest.
                      since(1, idx("indx_fecha_operacion", {"Fecha_operacion"})),
-                     since(1, noCase(idx("indx_col01", {"Col01"}))),
+                     since(1, noCase(idx("indx_patente", {"Col01", "Col02"}))),
                      since(1, noCase(idx("indx_col02", {"Col02"})))};
     }
     t.indexInUse = QStringLiteral("indx_agente");
@@ -573,13 +575,19 @@ const TableDef* tableOfFileName(const QString& fileName) {
 }
 
 const TableDef* findTableDef(const QString& n) {
+    // Every identifier of every statement is looked up here as it is prepared.
+    static const std::unordered_map<QString, const TableDef*> byName = [] {
+        std::unordered_map<QString, const TableDef*> m;
+        for (const TableDef& t : catalog()) {
+            m.emplace(t.name.toCaseFolded(), &t);
+            if (!t.component.isEmpty()) m.emplace(t.component.toCaseFolded(), &t);
+        }
+        return m;
+    }();
     QString key = n;
     if (key.endsWith(QStringLiteral(".DB"), Qt::CaseInsensitive)) key.chop(3);
-    for (const TableDef& t : catalog())
-        if (t.name.compare(key, Qt::CaseInsensitive) == 0 ||
-            (!t.component.isEmpty() && t.component.compare(key, Qt::CaseInsensitive) == 0))
-            return &t;
-    return nullptr;
+    const auto it = byName.find(key.toCaseFolded());
+    return it == byName.end() ? nullptr : it->second;
 }
 
 const TableDef& tableDef(const QString& n) {
