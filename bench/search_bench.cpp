@@ -64,14 +64,9 @@ void BM_BareSearch(benchmark::State& state) {
     const search::SearchSql sql =
         search::searchSql(store::Value(1), search::parseCriteria(kCases[state.range(0)]));
     const store::PreparedSql keys = store::prepareSql(db, sql.text);
-    // The first page's rows, as readRows asks for them, bound by the keys found.
-    QStringList marks;
-    for (std::size_t i = 0; i < kFirstPage; ++i)
-        marks << QStringLiteral(":k%1").arg(i);
-    store::Query pageQuery(db, QStringLiteral("SELECT * FROM TOperaciones WHERE Operacion_id IN "
-                                              "(%1)")
-                                   .arg(marks.join(QLatin1Char(','))));
-    const store::PreparedSql page = store::prepareSql(db, pageQuery.sql());
+    // The first page's rows through readRows' own statement (its columns and the first party
+    // of each), bound by the keys found.
+    const store::PreparedSql page = store::prepareSql(db, search::rowsSql(kFirstPage));
     sqlite3* raw = db.connection(keys.group).handle();
     const auto prepare = [&](const QString& text) {
         sqlite3_stmt* st = nullptr;
@@ -105,7 +100,8 @@ void BM_BareSearch(benchmark::State& state) {
         for (std::size_t i = 0; i < kFirstPage; ++i)
             sqlite3_bind_int64(rows, static_cast<int>(i) + 1, i < ids.size() ? ids[i] : -1);
         while (sqlite3_step(rows) == SQLITE_ROW)
-            benchmark::DoNotOptimize(sqlite3_column_int64(rows, 0));
+            for (int c = 0; c < sqlite3_column_count(rows); ++c)
+                benchmark::DoNotOptimize(sqlite3_column_text(rows, c));
         sqlite3_finalize(rows);
     }
     state.SetLabel(kNames[state.range(0)]);

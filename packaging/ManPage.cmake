@@ -24,6 +24,7 @@ string(APPEND page ".B tramvel-admin\n\\-\\-help\n.br\n.B tramvel-admin\n.I COMA
 string(APPEND page ".SH DESCRIPCIÓN\nTrabaja sobre la misma base de datos que el programa \\fBtramvel\\fR. ")
 string(APPEND page "Sin \\fB\\-\\-dir\\fR, los comandos usan el directorio del alias Korvane, ")
 string(APPEND page "registrado en \\fI$XDG_CONFIG_HOME/tramvel/engine.ini\\fR o, si el usuario no lo tiene, en \\fI/etc/tramvel/engine.ini\\fR.\n")
+string(APPEND page ".PP\nLa primera vez que \\fBtramvel\\fR o un comando abre una base de datos creada por una versión anterior del programa, actualiza sus tablas a la versión actual: agrega los índices y las tablas nuevas sin tocar ningún dato, un archivo por vez. Si se interrumpe, cada archivo queda como estaba o ya actualizado, y la siguiente apertura termina el trabajo. Un archivo creado por una versión más nueva del programa se rechaza.\n")
 # The help's line on where the engine's words go, and its option that every command takes.
 string(REGEX MATCH "\n(Lo que dice el motor[^\n]*)" detail "${help}")
 if(NOT CMAKE_MATCH_1)

@@ -7,6 +7,7 @@
 #include "declarations/DeclarationRules.h"
 #include "declarations/ExportCheck.h"
 #include "declarations/ExportFile.h"
+#include "declarations/ExportMarks.h"
 #include "declarations/ExportWriters.h"
 #include "declarations/PassCode.h"
 #include "declarations/RecordText.h"
@@ -89,8 +90,7 @@ int declarar(const Arguments& a, QTextStream& out, QTextStream& err) {
     if (!rules.newDeclaration(dialog)) {
         QString why = !dialog.refusal.isEmpty() ? dialog.refusal : m.dialogs.last;
         // Nobody can answer the question; what stops the declaration is said without it.
-        if (why.endsWith(QLatin1Char('?')))
-            why = why.left(why.lastIndexOf(QStringLiteral("\r\r")));
+        if (why.endsWith(QLatin1Char('?'))) why = why.left(why.lastIndexOf(QStringLiteral("\r\r")));
         err << "tramvel-admin: " << oneLine(why) << "\n";
         return 1;
     }
@@ -142,9 +142,14 @@ int writeExport(AdminModule& m, const declarations::DeclarationKey& key, const Q
                 std::int64_t capacity, QTextStream& out, QTextStream& err) {
     const declarations::DeclarationFile file = declarations::buildDeclarationFile(*m.dm, key);
     declarations::SilentExportView view;
+    const auto mark = [&] {
+        declarations::recordExport(m.dm->database(), static_cast<int>(key.agenteId), key.anio,
+                                   key.anticipo, m.dm->clock().today());
+    };
     if (capacity == 0) {
-        out << QDir::toNativeSeparators(declarations::writeToDirectory(file, destino, view))
-            << "\n";
+        const QString written = declarations::writeToDirectory(file, destino, view);
+        mark();
+        out << QDir::toNativeSeparators(written) << "\n";
         return 0;
     }
     declarations::SimulatedDiskettes drive(destino, capacity);
@@ -155,6 +160,7 @@ int writeExport(AdminModule& m, const declarations::DeclarationKey& key, const Q
         err << "tramvel-admin: el disquete no puede contener la información solicitada.\n";
         return 1;
     }
+    mark();
     for (int disk = 1; disk <= drive.current(); ++disk)
         out << QDir::toNativeSeparators(
                    QDir(drive.directoryOf(disk))
@@ -202,7 +208,9 @@ const Registration exportarRegistration{
      {},
      "  tramvel-admin exportar [--dir DIR] --anio A --mes M --destino DIR [--disquete BYTES]\n",
      "Escribe el archivo de exportación de la declaración y muestra su ruta. Lo escribe en DIR. "
-     "Con --disquete lo reparte en disquetes simulados de BYTES cada uno."}};
+     "Con --disquete lo reparte en disquetes simulados de BYTES cada uno. Una vez escrito el "
+     "archivo entero, deja anotado en la declaración el día en que se exportó, como lo hace el "
+     "programa."}};
 
 const Registration verificarRegistration{
     QStringLiteral("verificar-dra"),

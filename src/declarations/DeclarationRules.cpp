@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "declarations/DeclarationRules.h"
+#include "declarations/ExportMarks.h"
 
 #include "operations/Rounding.h"
 #include "store/Connection.h"
@@ -285,8 +286,14 @@ bool DeclarationRules::deleteDeclaration() {
         dm_.dialogs().notice(ports::Notice::MElimDeclaracion);
         return false;
     }
+    // The declaration and the mark of its export file go together.
+    store::Transaction tx(dm_.database().connection(store::Group::Agent));
+    forgetExport(dm_.database(), t.field(QStringLiteral("Agente_id")).asInt(),
+                 static_cast<int>(t.field(QStringLiteral("Anio")).asInt()),
+                 static_cast<int>(t.field(QStringLiteral("Anticipo")).asInt()));
     t.remove();
     t.flush();
+    tx.commit();
     return true;
 }
 

@@ -5,6 +5,7 @@
 // later look at the year can tell which months reached the authority's file.
 #include <QDate>
 
+#include <cstdint>
 #include <map>
 
 namespace store {
@@ -20,5 +21,9 @@ std::map<int, QDate> exportedMonths(store::Database& db, int agentId, int year);
 // Records that the export file of the declaration `year`/`month` of `agentId` was written on
 // `day`; a later run replaces the day.
 void recordExport(store::Database& db, int agentId, int year, int month, const QDate& day);
+
+// Removes the mark of that declaration, inside the caller's transaction when one is open (the
+// deletion of the declaration itself).
+void forgetExport(store::Database& db, std::int64_t agentId, int year, int month);
 
 } // namespace declarations

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "declarations/ExportRun.h"
+#include "declarations/ExportMarks.h"
 
 #include "declarations/ExportFile.h"
 #include "store/TDModulo.h"
@@ -93,6 +94,10 @@ ExportRunResult runExport(store::TDModulo& dm, const QString& destination, ports
                                   .arg(QDir::toNativeSeparators(destination)));
         result.files << writeToDirectory(file, destination, progress);
     }
+    // Only a file written whole and synced is marked, in a transaction of its own.
+    if (result.written)
+        recordExport(dm.database(), static_cast<int>(key.agenteId), key.anio, key.anticipo,
+                     dm.clock().today());
     return result;
 }
 

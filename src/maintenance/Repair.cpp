@@ -176,10 +176,35 @@ QStringList indexNames(const QString& path, const store::TableDef& def) {
     return names;
 }
 
-void createSchema(Connection& conn, const store::TableDef& def) {
-    conn.exec(def.createTableSql());
-    for (const QString& sql : def.createIndexSql())
-        conn.exec(sql);
+// The rows of the small tables that share the table's file, each read as far as it can be;
+// a row that cannot be read is left behind, as in the table itself.
+void copyCompanions(const QString& old, Connection& conn, const store::TableDef& def) {
+    for (const store::TableDef& c : def.companions) {
+        QStringList names, marks;
+        for (const store::ColumnDef& col : c.columns) {
+            names << store::quoteIdentifier(col.name);
+            marks << QStringLiteral("?");
+        }
+        try {
+            Connection reader(old, Connection::Mode::ReadOnly);
+            Statement read(
+                reader, QStringLiteral("SELECT %1 FROM main.%2")
+                            .arg(names.join(QStringLiteral(", ")), store::quoteIdentifier(c.name)));
+            Statement write(conn, QStringLiteral("INSERT OR REPLACE INTO main.%1 (%2) VALUES (%3)")
+                                      .arg(store::quoteIdentifier(c.name),
+                                           names.join(QStringLiteral(", ")),
+                                           marks.join(QStringLiteral(", "))));
+            while (read.step()) {
+                write.reset();
+                for (int i = 0; i < read.columnCount(); ++i)
+                    write.bind(i + 1, read.column(i));
+                write.exec();
+            }
+        } catch (const EngineError&) {
+            // An old file of an earlier version has no such table; a damaged one keeps what
+            // was read before the damage.
+        }
+    }
 }
 
 struct Rebuilt {
@@ -200,6 +225,13 @@ Rebuilt buildFresh(const QString& fresh, const QString& old, const store::TableD
     if (clean) {
         conn.attach(old, QStringLiteral("viejo"));
         conn.exec(QStringLiteral("SELECT sqlcipher_export('main', 'viejo')"));
+        // The copy is of the old file's version; the new file is made at the newest.
+        store::Transaction tx(conn);
+        for (const QString& sql :
+             def.upgradeSql(store::fileVersion(conn, QStringLiteral("viejo")), def.newestVersion()))
+            conn.exec(sql);
+        conn.exec(QStringLiteral("PRAGMA main.user_version = %1").arg(def.newestVersion()));
+        tx.commit();
         return {readNumber(conn, countNew).value_or(0), 0, true};
     }
     // The damaged file is read on connections of its own, each opened afresh, which keeps its
@@ -222,7 +254,8 @@ Rebuilt buildFresh(const QString& fresh, const QString& old, const store::TableD
                     .arg(store::quoteLiteral(def.name)))
             .value_or(0);
     store::Transaction tx(conn);
-    createSchema(conn, def);
+    store::createTableSchema(conn, def);
+    copyCompanions(old, conn, def);
     RowRescue rescue(old, conn, def);
     // The program never writes row ids below 1; whatever a file holds there is read in one
     // try, without a search.

@@ -3,6 +3,9 @@
 
 #include "operations/CharClasses.h"
 #include "operations/Rounding.h"
+#include "store/Catalog.h"
+#include "store/Connection.h"
+#include "store/Database.h"
 #include "store/EngineError.h"
 #include "store/FileSync.h"
 #include "store/Formats.h"
@@ -193,9 +196,39 @@ SearchSql searchSql(const Value& agentId, const Criteria& c) {
         param("recibo_corto", shortSlip);
     }
     if (!c.plate.isEmpty()) {
-        where << QStringLiteral("(o.Col01 LIKE :patente OR o.Col02 LIKE :patente OR "
-                                "(o.Col01 || o.Col02) LIKE :patente)");
-        param("patente", c.plate + QLatin1Char('%'));
+        // Either half starts with the plate, or the first half is a start of the plate and
+        // the second goes on with the rest; letters of any case, as LIKE compares them. Each
+        // way is a seek in an index of the halves kept without regard to case: a start as the
+        // range of every text that begins with it (folded to lower case, as the index
+        // compares), and a split of the plate as the first half equal to its head with the
+        // second in the range of its tail. A first half longer than its column never exists.
+        const auto range = [](const QString& start) {
+            QString beyond = start.toLower();
+            beyond.back() = QChar(beyond.back().unicode() + 1);
+            return std::make_pair(start.toLower(), beyond);
+        };
+        const auto [low, beyond] = range(c.plate);
+        QStringList ways{
+            QStringLiteral("(o.Col01 COLLATE NOCASE >= :patente_desde AND o.Col01 COLLATE "
+                           "NOCASE < :patente_hasta)"),
+            QStringLiteral("(o.Col02 COLLATE NOCASE >= :patente_desde AND o.Col02 COLLATE "
+                           "NOCASE < :patente_hasta)")};
+        param("patente_desde", low);
+        param("patente_hasta", beyond);
+        const qsizetype firstHalf =
+            store::tableDef(QStringLiteral("TOperaciones")).column(QStringLiteral("Col01"))->size;
+        for (qsizetype n = 1; n < c.plate.size() && n <= firstHalf; ++n) {
+            const QString k = QString::number(n);
+            ways << QStringLiteral("(o.Col01 COLLATE NOCASE = :patente_%1 AND o.Col02 COLLATE "
+                                   "NOCASE >= :patente_%1_desde AND o.Col02 COLLATE NOCASE < "
+                                   ":patente_%1_hasta)")
+                        .arg(k);
+            const auto [tailLow, tailBeyond] = range(c.plate.mid(n));
+            out.params.emplace_back(QStringLiteral("patente_%1").arg(k), c.plate.left(n));
+            out.params.emplace_back(QStringLiteral("patente_%1_desde").arg(k), tailLow);
+            out.params.emplace_back(QStringLiteral("patente_%1_hasta").arg(k), tailBeyond);
+        }
+        where << QLatin1Char('(') + ways.join(QStringLiteral(" OR ")) + QLatin1Char(')');
     }
     if (c.from) {
         where << QStringLiteral("o.Fecha_operacion >= :desde");
@@ -245,7 +278,7 @@ SearchSql searchSql(const Value& agentId, const Criteria& c) {
         param("nombre", c.nameWords.join(QLatin1Char(' ')));
     }
     out.text = with +
-               QStringLiteral("SELECT o.Operacion_id, o.Anulado, o.Total_impuesto_retenido "
+               QStringLiteral("SELECT o.Operacion_id, o.Anulado = 'N', o.Total_impuesto_retenido "
                               "FROM TOperaciones o WHERE ") +
                where.join(QStringLiteral(" AND ")) +
                QStringLiteral(" ORDER BY o.Fecha_operacion DESC, o.Operacion_id DESC");
@@ -255,34 +288,41 @@ SearchSql searchSql(const Value& agentId, const Criteria& c) {
 
 Found find(store::Database& db, const Value& agentId, const Criteria& criteria) {
     const SearchSql sql = searchSql(agentId, criteria);
-    store::Query q(db, sql.text);
-    for (const auto& [name, value] : sql.params)
-        q.setParam(name, value);
+    // Stepped on the engine's statement itself: a search may find a decade of rows, and only
+    // the key, the state and the amount of each are read.
+    const store::PreparedSql prepared = store::prepareSql(db, sql.text);
+    store::Statement st(db.connection(prepared.group), prepared.sql);
+    for (int i = 0; i < prepared.params.size(); ++i)
+        for (const auto& [name, value] : sql.params)
+            if (name.compare(prepared.params[i], Qt::CaseInsensitive) == 0) st.bind(i + 1, value);
     Found found;
     long double total = 0;
-    for (q.open(); !q.eof(); q.next()) {
-        found.ids.push_back(q.value(0).asInt());
-        if (q.value(1).asText() == QLatin1String("N")) total += q.value(2).asFloat();
+    while (st.step()) {
+        found.ids.push_back(st.columnInt(0));
+        if (st.columnInt(1) != 0) total += st.column(2).asFloat();
     }
     found.totalWithheld = operations::Redondear_centavos(static_cast<double>(total));
     return found;
 }
 
+QString rowsSql(std::size_t count) {
+    QStringList keys;
+    for (std::size_t i = 0; i < count; ++i)
+        keys << QStringLiteral(":k%1").arg(i);
+    return QStringLiteral(
+               "SELECT o.Operacion_id, o.Fecha_operacion, o.Numero_comprobante, o.Numero_recibo, "
+               "o.Codigo_actividad, o.Col01, o.Col02, o.Total_impuesto_retenido, o.Anulado, "
+               "o.Anio, o.Anticipo, (SELECT r.Razon_social FROM TIntervinientes i JOIN "
+               "TRetenidos r ON r.Retenido_id = i.Retenido_id WHERE i.Operacion_id = "
+               "o.Operacion_id ORDER BY i.rowid LIMIT 1) FROM TOperaciones o WHERE "
+               "o.Operacion_id IN (%1)")
+        .arg(keys.join(QLatin1Char(',')));
+}
+
 std::vector<Row> readRows(store::Database& db, std::span<const std::int64_t> ids) {
     std::vector<Row> rows;
     if (ids.empty()) return rows;
-    QStringList keys;
-    for (std::size_t i = 0; i < ids.size(); ++i)
-        keys << QStringLiteral(":k%1").arg(i);
-    store::Query q(
-        db, QStringLiteral(
-                "SELECT o.Operacion_id, o.Fecha_operacion, o.Numero_comprobante, o.Numero_recibo, "
-                "o.Codigo_actividad, o.Col01, o.Col02, o.Total_impuesto_retenido, o.Anulado, "
-                "o.Anio, o.Anticipo, (SELECT r.Razon_social FROM TIntervinientes i JOIN "
-                "TRetenidos r ON r.Retenido_id = i.Retenido_id WHERE i.Operacion_id = "
-                "o.Operacion_id ORDER BY i.rowid LIMIT 1) FROM TOperaciones o WHERE "
-                "o.Operacion_id IN (%1)")
-                .arg(keys.join(QLatin1Char(','))));
+    store::Query q(db, rowsSql(ids.size()));
     for (std::size_t i = 0; i < ids.size(); ++i)
         q.setParam(static_cast<int>(i), Value(ids[i]));
     std::unordered_map<std::int64_t, Row> byId;

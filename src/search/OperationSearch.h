@@ -122,6 +122,10 @@ struct Row {
     std::optional<Period> period;
 };
 
+// The statement readRows runs for `count` keys, bound as :k0, :k1, ...; for plan checks and
+// measurements.
+QString rowsSql(std::size_t count);
+
 // The rows of `ids`, in that order; reads those rows only.
 std::vector<Row> readRows(store::Database& db, std::span<const std::int64_t> ids);
 

@@ -5,6 +5,8 @@
 #include "store/EngineError.h"
 #include "store/SpanishCollation.h"
 
+#include <unordered_map>
+
 namespace store {
 
 namespace {
@@ -77,7 +79,18 @@ QStringList cols(std::initializer_list<const char*> names) {
 }
 
 IndexDef idx(const char* name, std::initializer_list<const char*> columns, bool unique = false) {
-    return IndexDef{QString::fromUtf8(name), cols(columns), unique};
+    return IndexDef{QString::fromUtf8(name), cols(columns), unique, 0, {}};
+}
+
+IndexDef since(int version, IndexDef i) {
+    i.since = version;
+    return i;
+}
+
+// A plate is compared as LIKE compares it, without regard to the case of its letters.
+IndexDef noCase(IndexDef i) {
+    i.collation = QStringLiteral("NOCASE");
+    return i;
 }
 
 TableDef named(const QString& name, const QString& component, Group group) {
@@ -131,6 +144,13 @@ TableDef declJuradas() {
     t.masterTable = QStringLiteral("TAgentes");
     t.linkFields = cols({"Agente_id"});
     t.lookups = {lookup("Mes_look", K::Text, 20, "Anticipo", "TMeses", "Nro_mes", "Mes")};
+    // The day each declaration's export file was last written.
+    TableDef marks = named(QStringLiteral("TDecl_exportadas"), {}, Group::Agent);
+    marks.columns = {col("Agente_id", K::Integer), col("Anio", K::Integer),
+                     col("Anticipo", K::SmallInt), col("Fecha_exportacion", K::Date)};
+    marks.primaryKey = cols({"Agente_id", "Anio", "Anticipo"});
+    marks.since = 1;
+    t.companions.push_back(std::move(marks));
     return t;
 }
 
@@ -240,7 +260,11 @@ TableDef operaciones(bool scratch) {
         t.indexes = {idx("indx_agente", {"Agente_id", "Numero_comprobante"}),
                      idx("indx_periodo", {"Anio", "Anticipo"}),
                      idx("indx_comprobante", {"Numero_comprobante"}),
-                     idx("indx_recibo", {"Numero_recibo"}), idx("indx_acepto", {"Acepto"})};
+                     idx("indx_recibo", {"Numero_recibo"}), idx("indx_acepto", {"Acepto"}),
+                     // The search finds operations by plate and dates, and lists the newest.
+                     since(1, idx("indx_fecha_operacion", {"Fecha_operacion"})),
+                     since(1, noCase(idx("indx_patente", {"Col01", "Col02"}))),
+                     since(1, noCase(idx("indx_col02", {"Col02"})))};
     }
     t.indexInUse = QStringLiteral("indx_agente");
     t.masterTable = QStringLiteral("TAgentes");
@@ -434,6 +458,16 @@ QString checkOf(const ColumnDef& c) {
     }
 }
 
+QString indexSql(const QString& table, const IndexDef& i) {
+    QStringList keys;
+    for (const QString& k : i.columns)
+        keys << quoteIdentifier(k) +
+                    (i.collation.isEmpty() ? QString() : QStringLiteral(" COLLATE ") + i.collation);
+    return QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+        .arg(i.unique ? QStringLiteral("UNIQUE ") : QString(), quoteIdentifier(i.name),
+             quoteIdentifier(table), keys.join(QStringLiteral(", ")));
+}
+
 } // namespace
 
 const ColumnDef* TableDef::column(const QString& n) const {
@@ -493,16 +527,30 @@ QString TableDef::createTableSql() const {
         .arg(quoteIdentifier(name), parts.join(QStringLiteral(", ")));
 }
 
-QStringList TableDef::createIndexSql() const {
+QStringList TableDef::createIndexSql(int version) const {
+    if (version < 0) version = newestVersion();
     QStringList out;
-    for (const IndexDef& i : indexes) {
-        QStringList keys;
-        for (const QString& k : i.columns)
-            keys << quoteIdentifier(k);
-        out << QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
-                   .arg(i.unique ? QStringLiteral("UNIQUE ") : QString(), quoteIdentifier(i.name),
-                        quoteIdentifier(name), keys.join(QStringLiteral(", ")));
-    }
+    for (const IndexDef& i : indexes)
+        if (i.since <= version) out << indexSql(name, i);
+    return out;
+}
+
+int TableDef::newestVersion() const {
+    return group == Group::Agent ? kAgentFileVersion : 0;
+}
+
+QStringList TableDef::schemaSql(int version) const {
+    return upgradeSql(-1, version);
+}
+
+QStringList TableDef::upgradeSql(int from, int to) const {
+    QStringList out;
+    const auto added = [&](int since) { return since > from && since <= to; };
+    if (added(since)) out << createTableSql();
+    for (const IndexDef& i : indexes)
+        if (added(i.since)) out << indexSql(name, i);
+    for (const TableDef& c : companions)
+        if (c.since <= to) out << (added(c.since) ? c.schemaSql(to) : c.upgradeSql(from, to));
     return out;
 }
 
@@ -527,13 +575,19 @@ const TableDef* tableOfFileName(const QString& fileName) {
 }
 
 const TableDef* findTableDef(const QString& n) {
+    // Every identifier of every statement is looked up here as it is prepared.
+    static const std::unordered_map<QString, const TableDef*> byName = [] {
+        std::unordered_map<QString, const TableDef*> m;
+        for (const TableDef& t : catalog()) {
+            m.emplace(t.name.toCaseFolded(), &t);
+            if (!t.component.isEmpty()) m.emplace(t.component.toCaseFolded(), &t);
+        }
+        return m;
+    }();
     QString key = n;
     if (key.endsWith(QStringLiteral(".DB"), Qt::CaseInsensitive)) key.chop(3);
-    for (const TableDef& t : catalog())
-        if (t.name.compare(key, Qt::CaseInsensitive) == 0 ||
-            (!t.component.isEmpty() && t.component.compare(key, Qt::CaseInsensitive) == 0))
-            return &t;
-    return nullptr;
+    const auto it = byName.find(key.toCaseFolded());
+    return it == byName.end() ? nullptr : it->second;
 }
 
 const TableDef& tableDef(const QString& n) {

@@ -35,6 +35,8 @@ struct IndexDef {
     QString name;
     QStringList columns;
     bool unique = false;
+    int since = 0;     // the file version that added it
+    QString collation; // of every column; empty: the engine's binary order
 };
 
 // A read-only field whose value is `result` of the first row of `sourceTable` (in that
@@ -66,6 +68,11 @@ struct ReferenceDef {
     QString masterColumn;
 };
 
+// The layout version of the agent's table files that this program writes, kept in each
+// file's header (`PRAGMA user_version`). Files made before versions existed read 0; opening
+// the database upgrades older files to this one. Reference files stay at 0.
+inline constexpr int kAgentFileVersion = 1;
+
 struct TableDef {
     QString name;      // SQL table name and file base name, e.g. "TTipos_Automotores"
     QString component; // name of the data module's table, empty for statement-only tables
@@ -81,6 +88,10 @@ struct TableDef {
     std::vector<ReferenceDef> referencedBy;
     // Its texts go to the declaration export file, which holds only Windows-1252.
     bool exported = false;
+    // Small tables of our own that live in this table's file, so that they travel with it
+    // through backups, restores and repairs. Each carries the version that added it.
+    std::vector<TableDef> companions;
+    int since = 0; // of a companion table
 
     QString fileName() const { return name + QStringLiteral(".DB"); }
     const ColumnDef* column(const QString& name) const; // any letter case
@@ -91,7 +102,14 @@ struct TableDef {
     QString orderTerm(const QString& column, const QString& expression = {}) const;
     bool hasAutoInc() const;
     QString createTableSql() const;
-    QStringList createIndexSql() const;
+    // The indexes of the file at `version` (the newest when negative).
+    QStringList createIndexSql(int version = -1) const;
+    // The newest layout version of this table's file.
+    int newestVersion() const;
+    // Everything the file holds at `version`: the table, its indexes, its companions.
+    QStringList schemaSql(int version) const;
+    // What a file at `from` needs to become one at `to`: only objects to add.
+    QStringList upgradeSql(int from, int to) const;
 };
 
 // The eighteen tables, in the order the presence check lists their files.

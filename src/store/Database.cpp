@@ -6,6 +6,7 @@
 
 #include "store/EngineError.h"
 #include "store/FileSwap.h"
+#include "store/FileUpgrade.h"
 #include "store/SchemaCheck.h"
 
 #include <QDir>
@@ -40,9 +41,9 @@ EngineError unreadable(const EngineError& e, const TableDef& def, const QString&
     return EngineError(fileError(path, e.message()));
 }
 
-// Checks that the attached file holds exactly the catalogue's table with its indexes.
-void checkSchema(Connection& conn, const QString& schema, const TableDef& def,
-                 const QString& path) {
+// Checks that the attached file holds exactly the catalogue's table with its indexes, as the
+// version it states has them; returns that version.
+int checkSchema(Connection& conn, const QString& schema, const TableDef& def, const QString& path) {
     try {
         Statement probe(
             conn,
@@ -52,10 +53,33 @@ void checkSchema(Connection& conn, const QString& schema, const TableDef& def,
         throw unreadable(e, def, path);
     }
     try {
-        checkExactSchema(conn, schema, def);
+        return checkExactSchema(conn, schema, def);
     } catch (const EngineError& e) {
         if (e.code() == EngineError::Busy) throw;
         throw EngineError(fileError(path, e.message()));
+    }
+}
+
+// Upgrades each file in turn; the observer hears of it once for all.
+void upgradeFiles(const std::vector<std::pair<QString, const TableDef*>>& stale) {
+    const UpgradeObserver& observer = upgradeObserver();
+    if (observer.started) observer.started();
+    struct Finish {
+        const UpgradeObserver& o;
+        ~Finish() {
+            if (o.finished) o.finished();
+        }
+    } finish{observer};
+    for (const auto& [path, def] : stale) {
+        try {
+            upgradeTableFile(path, *def);
+        } catch (const EngineError& e) {
+            if (e.code() == EngineError::Busy || e.message().startsWith(QStringLiteral("Archivo ")))
+                throw;
+            throw EngineError(fileError(
+                path, QStringLiteral("no se pudo actualizar a la versión de este programa: %1")
+                          .arg(e.message())));
+        }
     }
 }
 
@@ -151,7 +175,8 @@ void Database::close() {
     agent_.reset();
 }
 
-std::unique_ptr<Connection> Database::openGroup(Group g, const TableFiles& files) {
+std::unique_ptr<Connection> Database::openGroup(Group g, const TableFiles& files,
+                                                bool upgradeAllowed) {
     const TableDef& mainDef = tableDef(mainTableOf(g));
     const QString mainPath = files.pathOf(mainDef);
     std::unique_ptr<Connection> conn;
@@ -161,7 +186,11 @@ std::unique_ptr<Connection> Database::openGroup(Group g, const TableFiles& files
         if (e.code() == EngineError::Busy) throw;
         throw EngineError(fileError(mainPath, e.message()));
     }
-    checkSchema(*conn, QStringLiteral("main"), mainDef, mainPath);
+    // Files of an earlier version are upgraded once all of the group proved sound, each on a
+    // connection of its own; then the group is opened again.
+    std::vector<std::pair<QString, const TableDef*>> stale;
+    if (checkSchema(*conn, QStringLiteral("main"), mainDef, mainPath) < mainDef.newestVersion())
+        stale.emplace_back(mainPath, &mainDef);
     for (const TableDef& t : catalog()) {
         if (t.group != g || t.name == mainDef.name) continue;
         const QString path = files.pathOf(t);
@@ -170,7 +199,16 @@ std::unique_ptr<Connection> Database::openGroup(Group g, const TableFiles& files
         } catch (const EngineError& e) {
             throw unreadable(e, t, path);
         }
-        checkSchema(*conn, t.name, t, path);
+        if (checkSchema(*conn, t.name, t, path) < t.newestVersion()) stale.emplace_back(path, &t);
+    }
+    if (!stale.empty()) {
+        if (!upgradeAllowed)
+            throw EngineError(fileError(stale.front().first,
+                                        QStringLiteral("sigue en una versión anterior después de "
+                                                       "actualizarlo.")));
+        conn.reset();
+        upgradeFiles(stale);
+        return openGroup(g, files, false);
     }
     // Only after every file proved readable: settings that make each commit durable.
     for (const TableDef& t : catalog()) {
@@ -217,9 +255,7 @@ void Database::createFiles(const QString& directory) {
         conn.exec(QStringLiteral("PRAGMA journal_mode = DELETE"));
         conn.exec(QStringLiteral("PRAGMA synchronous = FULL"));
         Transaction tx(conn);
-        conn.exec(t.createTableSql());
-        for (const QString& sql : t.createIndexSql())
-            conn.exec(sql);
+        createTableSchema(conn, t);
         tx.commit();
     }
 }

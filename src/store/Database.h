@@ -42,6 +42,7 @@ public:
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
+    // Opens both groups; agent files of an earlier version are upgraded first.
     void open();
     void close();
     bool isOpen() const { return agent_ != nullptr; }
@@ -55,17 +56,21 @@ public:
 
     // Creates `directory` when needed; refuses one that already holds table files.
     static void prepareEmptyDirectory(const QString& directory);
-    // Creates the eighteen empty table files in `directory`, which must hold none.
+    // Creates the eighteen empty table files in `directory`, which must hold none, each at its
+    // newest version.
     static void createFiles(const QString& directory);
     // What opening a table file does to one that a killed writer left: its interrupted
     // transaction is rolled back from its journal. A file that cannot be opened for writing
     // or read is left for the caller's own check to report.
     static void recoverFile(const QString& path) noexcept;
-    // Opens one existing file alone and checks it: key, integrity, schema of the catalogue.
+    // Opens one existing file alone and checks it: key, integrity, schema of the catalogue as
+    // the version the file states has it.
     static void verifyFile(const QString& path, const TableDef& def, bool fullIntegrity);
 
 private:
-    std::unique_ptr<Connection> openGroup(Group g, const TableFiles& files);
+    // Upgrades the group's files of an earlier version first, once.
+    std::unique_ptr<Connection> openGroup(Group g, const TableFiles& files,
+                                          bool upgradeAllowed = true);
     void installReferenceChecks(Connection& conn);
 
     QString dir_;

@@ -162,7 +162,10 @@ bool coveredIndexes(Connection& conn, const QString& table, std::vector<IndexSha
         while (info.step()) {
             if (info.columnInt(5) == 0) continue;    // the rowid, not a key column
             if (info.columnInt(1) < 0) return false; // an expression
-            if (info.column(4).asText().compare(QLatin1String("BINARY"), Qt::CaseInsensitive) != 0)
+            // The sums do not depend on the order the rows are read in; only a unique index's
+            // neighbours must share the table's own comparison.
+            if (index.unique &&
+                info.column(4).asText().compare(QLatin1String("BINARY"), Qt::CaseInsensitive) != 0)
                 return false;
             index.columns << quoteIdentifier(info.column(2).asText());
         }

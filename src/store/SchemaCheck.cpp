@@ -36,17 +36,16 @@ SchemaRows readRows(Connection& conn, const QString& schema) {
 }
 
 // What the catalogue's statements create in an empty database, read back the same way.
-SchemaRows expectedRows(const TableDef& def) {
+SchemaRows expectedRows(const TableDef& def, int version) {
     static std::mutex mutex;
-    static std::map<QString, SchemaRows> cache;
+    static std::map<std::pair<QString, int>, SchemaRows> cache;
     const std::lock_guard lock(mutex);
-    if (const auto it = cache.find(def.name); it != cache.end()) return it->second;
+    const auto key = std::make_pair(def.name, version);
+    if (const auto it = cache.find(key); it != cache.end()) return it->second;
     sqlite3* raw = nullptr;
     sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     const std::unique_ptr<sqlite3, int (*)(sqlite3*)> db(raw, sqlite3_close_v2);
-    QStringList statements{def.createTableSql()};
-    statements += def.createIndexSql();
-    for (const QString& sql : statements)
+    for (const QString& sql : def.schemaSql(version))
         if (sqlite3_exec(raw, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
             throw EngineError(QStringLiteral("La definición de la tabla %1 no es válida: %2")
                                   .arg(def.name, QString::fromUtf8(sqlite3_errmsg(raw))));
@@ -62,7 +61,7 @@ SchemaRows expectedRows(const TableDef& def) {
         rows.emplace(r.key(), std::move(r));
     }
     sqlite3_finalize(st);
-    return cache.emplace(def.name, std::move(rows)).first->second;
+    return cache.emplace(key, std::move(rows)).first->second;
 }
 
 QString describe(const SchemaRow& r) {
@@ -104,9 +103,30 @@ QString normalizedSql(const QString& sql) {
     return out;
 }
 
-void checkExactSchema(Connection& conn, const QString& schema, const TableDef& def) {
+int fileVersion(Connection& conn, const QString& schema) {
+    Statement st(conn, QStringLiteral("PRAGMA %1.user_version").arg(quoteIdentifier(schema)));
+    return st.step() ? static_cast<int>(st.columnInt(0)) : 0;
+}
+
+void createTableSchema(Connection& conn, const TableDef& def) {
+    for (const QString& sql : def.schemaSql(def.newestVersion()))
+        conn.exec(sql);
+    conn.exec(QStringLiteral("PRAGMA main.user_version = %1").arg(def.newestVersion()));
+}
+
+int checkExactSchema(Connection& conn, const QString& schema, const TableDef& def) {
+    const int version = fileVersion(conn, schema);
+    if (version > def.newestVersion())
+        throw EngineError(QStringLiteral("fue creado por una versión más nueva del programa "
+                                         "(versión %1 de sus tablas; este programa conoce hasta "
+                                         "la %2). Actualice el programa para usarlo.")
+                              .arg(version)
+                              .arg(def.newestVersion()));
+    if (version < 0)
+        throw EngineError(
+            QStringLiteral("declara una versión de sus tablas que no existe (%1).").arg(version));
     const SchemaRows found = readRows(conn, schema);
-    const SchemaRows expected = expectedRows(def);
+    const SchemaRows expected = expectedRows(def, version);
     for (const auto& [key, row] : found) {
         const auto it = expected.find(key);
         if (it == expected.end())
@@ -117,10 +137,13 @@ void checkExactSchema(Connection& conn, const QString& schema, const TableDef& d
             throw EngineError(QStringLiteral("la definición de %1 no es la de la tabla %2.")
                                   .arg(describe(row), def.name));
     }
-    for (const auto& [key, row] : expected)
-        if (!found.contains(key))
-            throw EngineError(
-                QStringLiteral("le falta %1 de la tabla %2.").arg(describe(row), def.name));
+    // A missing table is named rather than the first of its indexes.
+    for (const bool tables : {true, false})
+        for (const auto& [key, row] : expected)
+            if ((row.type == QLatin1String("table")) == tables && !found.contains(key))
+                throw EngineError(
+                    QStringLiteral("le falta %1 de la tabla %2.").arg(describe(row), def.name));
+    return version;
 }
 
 } // namespace store

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "declarations/DeclarationRules.h"
+#include "declarations/ExportMarks.h"
 #include "fixtures/DeclarationData.h"
 #include "store/Connection.h"
 #include "store/Query.h"
@@ -245,6 +246,10 @@ TEST(DeleteDeclaration, OnlyWithoutOperationsAndConfirmed) {
     DeclarationRules& rules = m.rules;
     store::Table& d = m.d;
 
+    // Both were exported; a deletion takes its declaration's mark along, a refusal keeps it.
+    declarations::recordExport(m.dm->database(), 1, 2007, 12, QDate(2008, 1, 10));
+    declarations::recordExport(m.dm->database(), 1, 2006, 3, QDate(2006, 4, 10));
+
     // 12/2007 holds only an annulled operation, which still belongs to it.
     ASSERT_TRUE(d.locate("Anio", Value(2007)));
     m.dialogs.expectConfirm(ports::Confirmation::Panel4, true);
@@ -258,6 +263,9 @@ TEST(DeleteDeclaration, OnlyWithoutOperationsAndConfirmed) {
     EXPECT_TRUE(rules.deleteDeclaration());
     EXPECT_EQ(Stored(m).declarations(), 1);
     EXPECT_TRUE(rules.hasDeclarations());
+    EXPECT_EQ(declarations::exportedMonths(m.dm->database(), 1, 2006), (std::map<int, QDate>()));
+    EXPECT_EQ(declarations::exportedMonths(m.dm->database(), 1, 2007),
+              (std::map<int, QDate>{{12, QDate(2008, 1, 10)}}));
 }
 
 TEST(DeclarationFields, AmountOnAccountAndFormWithoutMovements) {

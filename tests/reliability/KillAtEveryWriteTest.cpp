@@ -8,6 +8,7 @@
 #include "declarations/ExportFile.h"
 #include "declarations/ExportWriters.h"
 #include "fixtures/DeclarationData.h"
+#include "fixtures/OlderFiles.h"
 #include "fixtures/PartyEntry.h"
 #include "maintenance/Backup.h"
 #include "maintenance/BackupHistory.h"
@@ -20,6 +21,9 @@
 #include "reliability/Harness.h"
 #include "reliability/Tasks.h"
 #include "store/CsvTable.h"
+#include "store/Database.h"
+#include "store/EngineError.h"
+#include "store/SchemaCheck.h"
 #include "store/TDModulo.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +32,8 @@
 #include <QFile>
 #include <QSet>
 #include <QTemporaryDir>
+
+#include <set>
 
 namespace reliability {
 namespace {
@@ -157,6 +163,64 @@ TEST(KillAtEveryWrite, RebuildOfATableByTheRepair) {
     };
     task.state = [&] { return QByteArrayList{tableRows(db.dir(), {"TRetenidos"})}; };
     expectWhole("repair", task);
+}
+
+// The first open after the program was updated upgrades each file of the first version in a
+// transaction of its own. Right after any kill every file is wholly of one version or the
+// other: it passes the exact check of the version it states. The next open finishes the rest.
+TEST(KillAtEveryWrite, UpgradeOfTheFilesAtTheFirstOpen) {
+    fixtures::TestDatabase db;
+    db.load("TRetenidos", fixtures::kWithheldParties);
+    db.load("TOperaciones", "Operacion_id,Agente_id,Numero_comprobante,Fecha_operacion,Col01,"
+                            "Col02,Anulado\n1,1,10,02/01/2019,ABC,123,N\n2,1,11,03/01/2019,XYZ,"
+                            "987,N\n");
+    fixtures::makeVersionZero(db.dir());
+    KillTask task;
+    task.dirs = {db.dir()};
+    task.databaseDir = db.dir();
+    task.changesRows = false;
+    task.run = [&](const std::function<void()>& arm) {
+        arm();
+        store::Database(db.dir()).open();
+    };
+    // Read without the program's open, which would upgrade the files before the task ran.
+    task.state = [&] {
+        QByteArrayList rows;
+        for (const char* table : {"TOperaciones", "TRetenidos"}) {
+            store::Connection conn(db.path(QStringLiteral("%1.DB").arg(table)),
+                                   store::Connection::Mode::ReadOnly);
+            store::Statement all(conn, QStringLiteral("SELECT * FROM main.%1").arg(table));
+            QByteArray text;
+            while (all.step())
+                for (int i = 0; i < all.columnCount(); ++i)
+                    text +=
+                        all.column(i).asText().toUtf8() + (i + 1 < all.columnCount() ? "," : "\n");
+            rows << text;
+        }
+        return rows;
+    };
+    int halfway = 0; // kills that left some files upgraded and others not yet
+    task.rightAfterKill = [&] {
+        QStringList faults;
+        const store::TableFiles files(db.dir());
+        std::set<int> versions;
+        for (const store::TableDef& def : store::catalog()) {
+            if (def.group != store::Group::Agent) continue;
+            const QString path = files.pathOf(def);
+            store::Database::recoverFile(path);
+            try {
+                store::Connection conn(path, store::Connection::Mode::ReadOnly);
+                versions.insert(store::checkExactSchema(conn, QStringLiteral("main"), def));
+            } catch (const store::EngineError& e) {
+                faults << def.name + QStringLiteral(": ") + e.message();
+            }
+        }
+        if (versions.size() > 1) ++halfway;
+        return faults;
+    };
+    expectWhole("upgrade", task);
+    EXPECT_GT(halfway, 0);
+    EXPECT_EQ(fixtures::fileVersions(db.dir())["TOperaciones"], 0) << "the files were put back";
 }
 
 // The export file is whole under its final name or absent.

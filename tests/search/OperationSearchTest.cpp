@@ -216,9 +216,12 @@ TEST_F(Search, IndexedCriteriaReadNoTableWholeAndTheNameReadsOnlyTheParties) {
         // 40,000 parties are read rather than the operations; the operations are reached
         // through the parties found.
         {"name", {.name = "nunez"}, "r"},
-        // No index of the operations holds the plate or the date: the operations are read.
-        {"plate", {.plate = "ABC"}, "o"},
-        {"date", {.from = "01/01/2019"}, "o"},
+        {"plate, one half", {.plate = "A"}, {}},
+        {"plate, both halves", {.plate = "ABC123"}, {}},
+        {"date", {.from = "01/01/2019"}, {}},
+        {"date range", {.from = "01/01/2019", .to = "31/12/2019"}, {}},
+        // The newest are read from the end of the date index, no further than the page.
+        {"nothing", {}, "o USING INDEX indx_fecha_operacion"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -231,6 +234,34 @@ TEST_F(Search, IndexedCriteriaReadNoTableWholeAndTheNameReadsOnlyTheParties) {
             EXPECT_TRUE(scans.front().startsWith(QStringLiteral("SCAN ") + c.scanned))
                 << scans.front().toStdString();
         }
+    }
+    // The newest need no sorting of what the index already holds in order.
+    const store::PreparedSql empty =
+        store::prepareSql(*db, search::searchSql(store::Value(1), Criteria{}).text);
+    store::Statement plan(db->connection(empty.group),
+                          QStringLiteral("EXPLAIN QUERY PLAN ") + empty.sql);
+    while (plan.step())
+        EXPECT_FALSE(plan.column(3).asText().contains(QStringLiteral("TEMP B-TREE")))
+            << plan.column(3).asText().toStdString();
+}
+
+// The halves are compared as LIKE compares them, whatever the case they were stored in and
+// wherever the typed plate splits between them.
+TEST_F(Search, APlateIsFoundByEitherHalfOrAcrossThemInAnyCase) {
+    store::Statement lower(db->connection(store::Group::Agent),
+                           QStringLiteral("UPDATE TOperaciones SET Col01 = 'xz9', Col02 = 'q1' "
+                                          "WHERE Operacion_id = 6"));
+    lower.exec();
+    const struct {
+        const char* typed;
+        Ids expected;
+    } cases[] = {
+        {"XZ", {6}},   {"xz9q", {6}},   {"Q1", {6}}, {"XZ9Q1", {6}}, {"XZ9Q12", {}}, {"ABC1", {1}},
+        {"AB12", {2}}, {"AB123C", {2}}, {"B", {}},   {"Z", {}},      {"9", {3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(ids({.plate = c.typed}), c.expected);
     }
 }
 

@@ -2,6 +2,7 @@
 #include "app/ui/Program.h"
 
 #include "app/ui/TFPrincipal.h"
+#include "app/ui/UpgradeNotice.h"
 #include "common/ui/QtSpanish.h"
 #include "shell/LogFile.h"
 
@@ -22,6 +23,7 @@ void prepareProcess(QApplication& qapp) {
     // them.
     QApplication::setApplicationName(QStringLiteral("Tramvel"));
     shell::installLogFile();
+    installUpgradeNotice();
     // Everything the user sees is Spanish, Qt's own dialogs and menus included.
     if (!common::installQtSpanish(qapp)) {
         qWarning("Sin las traducciones de Qt (qt6-translations-l10n): los diálogos estándar "
