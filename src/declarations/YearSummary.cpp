@@ -7,6 +7,7 @@
 #include "store/FileSync.h"
 #include "store/Formats.h"
 #include "store/Query.h"
+#include "store/SpreadsheetCsv.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -223,28 +224,8 @@ std::vector<ActShare> actShares(store::Database& db, const Value& agentId, int y
     return acts;
 }
 
-QString decimalComma(double v) {
-    return QString::number(v, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(','));
-}
-
-QByteArray csvField(const QString& text) {
-    QString t = text;
-    if (t.contains(QLatin1Char(';')) || t.contains(QLatin1Char('"')) ||
-        t.contains(QLatin1Char('\n')) || t.contains(QLatin1Char('\r'))) {
-        t.replace(QLatin1String("\""), QLatin1String("\"\""));
-        t = QLatin1Char('"') + t + QLatin1Char('"');
-    }
-    return t.toUtf8();
-}
-
-QByteArray csvLine(const QStringList& fields) {
-    QList<QByteArray> out;
-    for (const QString& f : fields)
-        out << csvField(f);
-    return out.join(';') + "\r\n";
-}
-
-const QByteArray kMark = "\xEF\xBB\xBF";
+using store::spreadsheet::decimalComma;
+using store::spreadsheet::line;
 
 QStringList amounts(const DeclarationTotals& t) {
     return {decimalComma(t.base), decimalComma(t.sellos), decimalComma(t.intereses),
@@ -332,35 +313,34 @@ QString exportText(const MonthRow& row) {
 }
 
 QByteArray tableCsv(const YearSummary& s) {
-    QByteArray out = kMark;
-    out += csvLine({QStringLiteral("Año"), QStringLiteral("Mes"), QStringLiteral("Operaciones"),
-                    QStringLiteral("Anuladas"), QStringLiteral("Base Imponible"),
-                    QStringLiteral("Impuesto Sellos"), QStringLiteral("Intereses"),
-                    QStringLiteral("Recargo x Mora"), QStringLiteral("Total Retenido"),
-                    QStringLiteral("Estado"), QStringLiteral("Archivo Exportado")});
+    QByteArray out = store::spreadsheet::kMark;
+    out += line({QStringLiteral("Año"), QStringLiteral("Mes"), QStringLiteral("Operaciones"),
+                 QStringLiteral("Anuladas"), QStringLiteral("Base Imponible"),
+                 QStringLiteral("Impuesto Sellos"), QStringLiteral("Intereses"),
+                 QStringLiteral("Recargo x Mora"), QStringLiteral("Total Retenido"),
+                 QStringLiteral("Estado"), QStringLiteral("Archivo Exportado")});
     const QString year = QString::number(s.year);
     for (const MonthRow& r : s.months)
-        out += csvLine(QStringList{year, monthName(r.month), QString::number(r.inForce),
-                                   QString::number(r.annulled)}
-                       << amounts(r.totals) << stateText(r) << exportText(r));
-    out += csvLine(QStringList{year, QStringLiteral("Total"), QString::number(s.inForce),
-                               QString::number(s.annulled)}
-                   << amounts(s.total) << QString() << QString());
+        out += line(QStringList{year, monthName(r.month), QString::number(r.inForce),
+                                QString::number(r.annulled)}
+                    << amounts(r.totals) << stateText(r) << exportText(r));
+    out += line(QStringList{year, QStringLiteral("Total"), QString::number(s.inForce),
+                            QString::number(s.annulled)}
+                << amounts(s.total) << QString() << QString());
     return out;
 }
 
 QByteArray actsCsv(const YearSummary& s) {
-    QByteArray out = kMark;
-    out += csvLine({QStringLiteral("Año"), QStringLiteral("Código"), QStringLiteral("Actividad"),
-                    QStringLiteral("Operaciones"), QStringLiteral("Total Retenido"),
-                    QStringLiteral("Porcentaje")});
+    QByteArray out = store::spreadsheet::kMark;
+    out += line({QStringLiteral("Año"), QStringLiteral("Código"), QStringLiteral("Actividad"),
+                 QStringLiteral("Operaciones"), QStringLiteral("Total Retenido"),
+                 QStringLiteral("Porcentaje")});
     long double all = 0;
     for (const ActShare& a : s.acts)
         all += a.withheld;
     for (const ActShare& a : s.acts) {
         const double share = all > 0 ? cents(a.withheld * 100.0L / all) : 0;
-        out +=
-            csvLine({QString::number(s.year), a.code, a.description, QString::number(a.operations),
+        out += line({QString::number(s.year), a.code, a.description, QString::number(a.operations),
                      decimalComma(a.withheld), decimalComma(share)});
     }
     return out;

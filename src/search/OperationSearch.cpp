@@ -11,6 +11,7 @@
 #include "store/Formats.h"
 #include "store/NameWords.h"
 #include "store/Query.h"
+#include "store/SpreadsheetCsv.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
@@ -378,25 +379,12 @@ QString stateText(State s, const std::optional<Period>& period) {
 
 namespace {
 
-QByteArray csvField(const QString& text) {
-    QString t = text;
-    if (t.contains(QLatin1Char(';')) || t.contains(QLatin1Char('"')) ||
-        t.contains(QLatin1Char('\n')) || t.contains(QLatin1Char('\r'))) {
-        t.replace(QLatin1String("\""), QLatin1String("\"\""));
-        t = QLatin1Char('"') + t + QLatin1Char('"');
-    }
-    return t.toUtf8();
-}
-
-// Two decimals with "," as their mark and no grouping, as a spreadsheet in Spanish reads it.
-QString decimalComma(double v) {
-    return QString::number(v, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(','));
-}
-
+using store::spreadsheet::decimalComma;
+constexpr auto csvField = &store::spreadsheet::field;
 } // namespace
 
 QByteArray csvHeader(bool withMark) {
-    return QByteArray(withMark ? "\xEF\xBB\xBF" : "") +
+    return QByteArray(withMark ? store::spreadsheet::kMark : "") +
            QByteArray("Fecha;N° Comprobante;N° Recibo;Actividad;Patente;Primera Parte;"
                       "Total Retenido;Estado;Período\r\n");
 }

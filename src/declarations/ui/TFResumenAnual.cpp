@@ -4,6 +4,7 @@
 #include "common/ui/BusyCursor.h"
 #include "common/ui/ReportedAction.h"
 #include "common/ui/ScreenControls.h"
+#include "common/ui/SpanishFileDialog.h"
 #include "declarations/ExportMarks.h"
 #include "declarations/ui/YearChartView.h"
 #include "ports/Dialogs.h"
@@ -13,7 +14,6 @@
 
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -32,25 +32,6 @@ namespace declarations::ui {
 namespace {
 
 const QString kAtencion = QStringLiteral("Atención");
-
-// The save dialog of the program, in Spanish whatever the desktop's language.
-QString chooseCsvFile(QWidget* parent, int year) {
-    QFileDialog dialog(parent, QStringLiteral("Exportar Resumen Anual"),
-                       QDir::home().filePath(QStringLiteral("resumen_%1.csv").arg(year)),
-                       QStringLiteral("Planillas CSV (*.csv);;Todos los archivos (*)"));
-    dialog.setObjectName(QStringLiteral("SaveDialog1"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(QStringLiteral("csv"));
-    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Guardar en:"));
-    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Nombre del archivo:"));
-    dialog.setLabelText(QFileDialog::FileType, QStringLiteral("Tipo:"));
-    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("&Guardar"));
-    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("&Cancelar"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-    return dialog.selectedFiles().first();
-}
 
 } // namespace
 
@@ -211,7 +192,8 @@ void TFResumenAnual::ImprimirClick() {
 
 void TFResumenAnual::ExportarClick() {
     if (!summary_) return;
-    QString path = chooseCsvFile(this, summary_->year);
+    QString path = common::chooseCsvFile(this, QStringLiteral("Exportar Resumen Anual"),
+                                         QStringLiteral("resumen_%1.csv").arg(summary_->year));
     if (path.isEmpty()) return;
     if (QFileInfo(path).suffix().isEmpty() && !QFileInfo(path).exists())
         path += QStringLiteral(".csv");

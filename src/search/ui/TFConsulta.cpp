@@ -3,6 +3,7 @@
 
 #include "common/ui/ReportedAction.h"
 #include "common/ui/ScreenControls.h"
+#include "common/ui/SpanishFileDialog.h"
 #include "ports/Printer.h"
 #include "search/OperationSearch.h"
 #include "search/ui/FoundRowsModel.h"
@@ -13,7 +14,6 @@
 
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -36,25 +36,6 @@ const store::Field& moneyField(store::TDModulo& dm) {
 }
 
 const QString kAtencion = QStringLiteral("Atención");
-
-// The save dialog of the program, in Spanish whatever the desktop's language.
-QString chooseCsvFile(QWidget* parent) {
-    QFileDialog dialog(parent, QStringLiteral("Exportar Operaciones"),
-                       QDir::home().filePath(QStringLiteral("operaciones.csv")),
-                       QStringLiteral("Planillas CSV (*.csv);;Todos los archivos (*)"));
-    dialog.setObjectName(QStringLiteral("SaveDialog1"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(QStringLiteral("csv"));
-    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Guardar en:"));
-    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Nombre del archivo:"));
-    dialog.setLabelText(QFileDialog::FileType, QStringLiteral("Tipo:"));
-    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("&Guardar"));
-    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("&Cancelar"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-    return dialog.selectedFiles().first();
-}
 
 } // namespace
 
@@ -323,7 +304,8 @@ void TFConsulta::ExportarClick() {
                               ports::Dialogs::Buttons::Ok);
         return;
     }
-    QString path = chooseCsvFile(this);
+    QString path = common::chooseCsvFile(this, QStringLiteral("Exportar Operaciones"),
+                                         QStringLiteral("operaciones.csv"));
     if (path.isEmpty()) return;
     if (!path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive) && !QFileInfo(path).exists() &&
         QFileInfo(path).suffix().isEmpty())
