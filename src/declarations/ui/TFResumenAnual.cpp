@@ -200,6 +200,13 @@ void TFResumenAnual::ExportarClick() {
     const QFileInfo info(path);
     const QString actsPath =
         info.dir().filePath(info.completeBaseName() + QStringLiteral("_actividades.csv"));
+    // The save dialog asked about the table's file only; the breakdown goes beside it.
+    if (QFileInfo::exists(actsPath) &&
+        dm_.dialogs().message(kAtencion,
+                              QStringLiteral("El archivo %1 ya existe. ¿Desea reemplazarlo?")
+                                  .arg(QDir::toNativeSeparators(actsPath)),
+                              ports::Dialogs::Buttons::YesNo) != ports::Dialogs::Answer::Yes)
+        return;
     if (common::runReported(dm_.dialogs(), [&] {
             writeFile(path, tableCsv(*summary_));
             writeFile(actsPath, actsCsv(*summary_));

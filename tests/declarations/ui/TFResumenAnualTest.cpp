@@ -144,6 +144,26 @@ TEST(TFResumenAnual, PrintsOnePageAndExportsTwoFiles) {
     const QList<QByteArray> actLines = acts.readAll().split('\n');
     ASSERT_EQ(actLines.size(), 9); // header, seven acts, the end of the last line
     EXPECT_TRUE(actLines[1].startsWith("2019;000000A;COMPRAVENTA;2;8,50;"));
+    table.close();
+    acts.close();
+
+    // Again onto the same name, for 2018: the dialog's own question covers the table's file;
+    // the breakdown beside it is asked about, and No leaves both files as they were.
+    QFile::remove(path + ".csv");
+    fixtures::choose(r.screen, "CBAnio", "2018");
+    modals.then([&](QWidget& w) {
+        control<QLineEdit>(w, "fileNameEdit").setText(path + ".csv");
+        w.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Save)->click();
+    });
+    r.dialogs.expect(QString::fromUtf8("Atención"),
+                     QString::fromUtf8("El archivo %1 ya existe. ¿Desea reemplazarlo?")
+                         .arg(QDir::toNativeSeparators(path + "_actividades.csv")),
+                     ports::Dialogs::Answer::No);
+    click(r.screen, "BExportar");
+    EXPECT_TRUE(modals.done());
+    EXPECT_FALSE(QFile::exists(path + ".csv"));
+    ASSERT_TRUE(acts.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(acts.readAll().contains("2019;000000A;COMPRAVENTA;2;8,50;"));
 }
 
 TEST(TFResumenAnual, OpensFromTheDeclarationsScreen) {
