@@ -27,6 +27,25 @@ public:
     // The modal preview, from which the user may page, zoom, print and save as PDF; returns
     // when the user closes it.
     virtual void preview(const reports::Document& document) = 0;
+
+    // While held, what a printout has to tell the user (where its PDF went, why a copy did
+    // not come out) waits until the hold ends. A receipt is printed while the database is
+    // locked for its number, and an unread message must not keep that lock. Holds nest; a
+    // printer that tells nothing has nothing to hold.
+    virtual void holdMessages() {}
+    virtual void releaseMessages() {}
+};
+
+// Holds the printer's messages for a scope; they are told when it ends, however it ends.
+class HeldPrinterMessages {
+public:
+    explicit HeldPrinterMessages(Printer& printer) : printer_(printer) { printer_.holdMessages(); }
+    ~HeldPrinterMessages() { printer_.releaseMessages(); }
+    HeldPrinterMessages(const HeldPrinterMessages&) = delete;
+    HeldPrinterMessages& operator=(const HeldPrinterMessages&) = delete;
+
+private:
+    Printer& printer_;
 };
 
 } // namespace ports

@@ -11,6 +11,7 @@
 #include "operations/ui/LookupSelector.h"
 #include "operations/ui/PartyGrid.h"
 #include "operations/ui/TFPartesOperacion.h"
+#include "ports/Printer.h"
 #include "reports/TQRReport_Compro.h"
 #include "store/Catalog.h"
 #include "store/TDModulo.h"
@@ -445,6 +446,8 @@ void TFNew_Operaciones::BitBtn7Click() {
     if (!links_->commit()) return;
     EntryWorkflow::Outcome outcome = EntryWorkflow::Outcome::Refused;
     common::runReported(dm_.dialogs(), [&] {
+        // Where the receipt went is told once its number is stored and the database free.
+        const ports::HeldPrinterMessages held(printer_);
         outcome = workflow_.accept([this] { return reports::printReceipt(dm_, printer_); });
     });
     if (outcome == EntryWorkflow::Outcome::Committed) {

@@ -97,15 +97,41 @@ bool QtReportPrinter::saveInstead(const std::vector<const Document*>& copies,
                 {copy->title, saveInFolder(*copy, printsFolder(dm_.databaseDirectory()))});
         } catch (const store::EngineError& e) {
             const QString before = saved.empty() ? QString() : QLatin1Char('\r') + savedText(saved);
-            dm_.dialogs().error(
+            const QString text =
                 reason + before +
-                QStringLiteral("\r\"%1\" no se pudo guardar: %2").arg(copy->title, e.message()));
+                QStringLiteral("\r\"%1\" no se pudo guardar: %2").arg(copy->title, e.message());
+            tell([this, text] { dm_.dialogs().error(text); });
             return false;
         }
     }
-    dm_.dialogs().message(QStringLiteral("Atención"), reason + QLatin1Char('\r') + savedText(saved),
-                          ports::Dialogs::Buttons::Ok);
+    const QString text = reason + QLatin1Char('\r') + savedText(saved);
+    tell([this, text] {
+        dm_.dialogs().message(QStringLiteral("Atención"), text, ports::Dialogs::Buttons::Ok);
+    });
     return true;
+}
+
+void QtReportPrinter::tell(std::function<void()> message) {
+    if (holds_ > 0)
+        held_.push_back(std::move(message));
+    else
+        message();
+}
+
+void QtReportPrinter::holdMessages() {
+    ++holds_;
+}
+
+void QtReportPrinter::releaseMessages() {
+    if (holds_ == 0 || --holds_ > 0) return;
+    std::vector<std::function<void()>> waiting;
+    waiting.swap(held_);
+    for (const auto& message : waiting) {
+        try {
+            message();
+        } catch (...) { // a message that cannot be shown must not hide the failure that unwinds
+        }
+    }
 }
 
 void QtReportPrinter::preview(const Document& document) {

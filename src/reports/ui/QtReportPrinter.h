@@ -7,6 +7,7 @@
 #include <QPrinterInfo>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 class QWidget;
@@ -33,8 +34,14 @@ public:
     // Without a printer, one message names the PDF file of every copy.
     bool printCopies(std::span<const reports::Document> copies) override;
     void preview(const reports::Document& document) override;
+    void holdMessages() override;
+    // Tells what waited, in order; never throws, as it runs while a failure unwinds.
+    void releaseMessages() override;
 
 private:
+    // Tells the user now, or once the hold ends.
+    void tell(std::function<void()> message);
+
     QPrinterInfo device() const;
     bool printOn(const QPrinterInfo& info, const reports::Document& document);
     bool saveInstead(const std::vector<const reports::Document*>& copies, const QString& reason);
@@ -42,6 +49,8 @@ private:
     store::TDModulo& dm_;
     QPointer<QWidget> parent_;
     Devices devices_;
+    int holds_ = 0;
+    std::vector<std::function<void()>> held_;
 };
 
 } // namespace reports

@@ -7,12 +7,17 @@
 #include "operations/ui/TFNew_Operaciones.h"
 #include "ports/ArchiveTools.h"
 #include "reports/ReportTestSupport.h"
+#include "store/Catalog.h"
+#include "store/Connection.h"
+#include "store/Database.h"
+#include "store/EngineError.h"
 #include "store/TDModulo.h"
 #include "ui_fixtures/ScreenHarness.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QAbstractButton>
 #include <QLineEdit>
 #include <QPrinterInfo>
 #include <QTemporaryDir>
@@ -55,15 +60,42 @@ TEST(EntryInProgram, WithoutAPrinterBothReceiptsAreWrittenAsPdfsAndTheClerkIsTol
         choose(d, "DBLookupComboBox1", "GOMEZ ANA");
         click(d, "BBPadron");
     });
-    modals.thenMessageBox(QMessageBox::Ok); // one message for both copies
+    // One message for both copies. While the clerk reads it, the operation is stored and
+    // another program may write: the message waits for the end of the receipt's transaction.
+    struct {
+        QString caption, text;
+        bool writable = false;
+        std::int64_t stored = -1;
+    } told;
+    modals.then([&](QWidget& w) {
+        auto& box = dynamic_cast<QMessageBox&>(w);
+        told.caption = box.windowTitle();
+        told.text = box.text();
+        const int wait = store::busyWait();
+        store::setBusyWait(100);
+        try {
+            store::Database other(db.dir());
+            other.open();
+            store::Connection& agent = other.connection(store::Group::Agent);
+            store::Transaction tx(agent);
+            told.writable = true;
+            store::Statement count(agent, "SELECT COUNT(*) FROM " +
+                                              other.qualifiedName(store::tableDef("TOperaciones")));
+            if (count.step()) told.stored = count.columnInt(0);
+        } catch (const store::EngineError& e) {
+            ADD_FAILURE() << e.message().toStdString();
+        }
+        store::setBusyWait(wait);
+        box.button(QMessageBox::Ok)->click();
+    });
     EXPECT_EQ(app.nuevasOperaciones().nuevaOperacion(), QDialog::Accepted);
     EXPECT_TRUE(modals.done());
+    EXPECT_TRUE(told.writable);
+    EXPECT_EQ(told.stored, 1);
 
     const QDir prints(QDir(db.dir()).filePath("impresiones"));
     const QStringList pdfs = prints.entryList({"*.pdf"}, QDir::Files, QDir::Name);
     ASSERT_EQ(pdfs.size(), 2) << pdfs.join(", ").toStdString();
-    ASSERT_EQ(modals.messages.size(), 1u);
-    const auto& told = modals.messages.front();
     EXPECT_EQ(told.caption, "Atención");
     EXPECT_TRUE(told.text.contains("No hay una impresora instalada.")) << told.text.toStdString();
     for (const QString& f : pdfs)
