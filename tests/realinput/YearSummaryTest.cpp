@@ -53,12 +53,27 @@ protected:
     // Commits an operation of `day`, entered that same day; its total withheld.
     double operation(const QDate& day, int amount) {
         const QString date = day.toString(QStringLiteral("dd/MM/yyyy"));
-        const QString out =
-            admin({"alta", "--fecha", date, "--hoy", date, "--actividad", "0000050", "--tipo",
-                   "01", "--importe", QString::number(amount), "--porcentaje", "100", "--parte",
-                   "C:20172543597", "--recibo", QString::number(1000000000 + ++receipt_), "--patente",
-                   QStringLiteral("ABC:%1").arg(100 + receipt_), "--comprobantes",
-                   receipts_.path()});
+        const QString out = admin({"alta",
+                                   "--fecha",
+                                   date,
+                                   "--hoy",
+                                   date,
+                                   "--actividad",
+                                   "0000050",
+                                   "--tipo",
+                                   "01",
+                                   "--importe",
+                                   QString::number(amount),
+                                   "--porcentaje",
+                                   "100",
+                                   "--parte",
+                                   "C:20172543597",
+                                   "--recibo",
+                                   QString::number(1000000000 + ++receipt_),
+                                   "--patente",
+                                   QStringLiteral("ABC:%1").arg(100 + receipt_),
+                                   "--comprobantes",
+                                   receipts_.path()});
         return QJsonDocument::fromJson(out.toUtf8())
             .object()[QStringLiteral("Total_impuesto_retenido")]
             .toDouble();
@@ -98,21 +113,20 @@ TEST_F(YearSummary, TwoYearsReadChangedByKeysAndByMousePrintedAndLeftByKeys) {
     declare(5);
     const double february = operation(QDate(newer, 2, 15), 8000);
     QTemporaryDir exports;
-    admin({"exportar", "--anio", QString::number(older), "--mes", "3", "--destino",
-           exports.path()});
+    admin(
+        {"exportar", "--anio", QString::number(older), "--mes", "3", "--destino", exports.path()});
     const QString today = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
 
-    desk.menu({QStringLiteral("Declaraciones &Juradas"),
-               QStringLiteral("&Generación de DDJJ")});
+    desk.menu({QStringLiteral("Declaraciones &Juradas"), QStringLiteral("&Generación de DDJJ")});
     desk.waitWindow(QStringLiteral("VREL - Declaraciones Mensuales"));
     desk.click(QStringLiteral("BResumen"));
     desk.waitWindow(QStringLiteral("Resumen Anual"));
 
     // The newest year first: February pending, the rest without operations.
     expectYear(newer);
-    EXPECT_EQ(line(1), (QStringList{"Febrero", "1 / 0", money(8000), line(1).value(3),
-                                    line(1).value(4), line(1).value(5), money(february),
-                                    "Pendiente", "No"}));
+    EXPECT_EQ(line(1),
+              (QStringList{"Febrero", "1 / 0", money(8000), line(1).value(3), line(1).value(4),
+                           line(1).value(5), money(february), "Pendiente", "No"}));
     EXPECT_EQ(line(0).mid(7), (QStringList{"Sin operaciones", "No"}));
     EXPECT_EQ(line(12).value(0), QStringLiteral("Total"));
     EXPECT_EQ(line(12).value(6), money(february));
@@ -121,9 +135,9 @@ TEST_F(YearSummary, TwoYearsReadChangedByKeysAndByMousePrintedAndLeftByKeys) {
     desk.waitForFocus(QStringLiteral("CBAnio"));
     desk.keys(QStringLiteral("Down"));
     expectYear(older);
-    EXPECT_EQ(line(2), (QStringList{"Marzo", "2 / 0", money(1244567), line(2).value(3),
-                                    line(2).value(4), line(2).value(5), money(march), "Declarada",
-                                    today}));
+    EXPECT_EQ(line(2),
+              (QStringList{"Marzo", "2 / 0", money(1244567), line(2).value(3), line(2).value(4),
+                           line(2).value(5), money(march), "Declarada", today}));
     EXPECT_EQ(line(4).mid(0, 2), (QStringList{"Mayo", "1 / 0"}));
     EXPECT_EQ(line(4).mid(6), (QStringList{money(may), "Declarada", "No"}));
     EXPECT_EQ(line(1).mid(7), (QStringList{"Sin operaciones", "No"}));
