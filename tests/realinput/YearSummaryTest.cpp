@@ -154,7 +154,13 @@ TEST_F(YearSummary, TwoYearsReadChangedByKeysAndByMousePrintedAndLeftByKeys) {
     EXPECT_EQ(line(2).value(8), today);
 
     // On paper: the preview, then its print with no printer installed writes a PDF.
-    desk.click(QStringLiteral("BImprimir"));
+    // Reached by keys: the year list, then the grid, then the first button; one Tab each.
+    desk.waitForFocus(QStringLiteral("CBAnio"));
+    desk.keys(QStringLiteral("Tab"));
+    expectFocus(QStringLiteral("DBGrid1"));
+    desk.keys(QStringLiteral("Tab"));
+    expectFocus(QStringLiteral("BImprimir"));
+    desk.keys(QStringLiteral("space"));
     desk.waitWindow(QStringLiteral("Vista previa - Resumen Anual %1").arg(older));
     desk.click(QStringLiteral("BtnImprimir"));
     const auto told = answerAll();
