@@ -6,11 +6,15 @@
 #include "app/ui/TFPrincipal.h"
 #include "common/ui/QtDialogs.h"
 #include "common/ui/QtSpanish.h"
+#include "declarations/ExportMarks.h"
 #include "maintenance/Backup.h"
 #include "maintenance/ui/BackupFileDialogs.h"
 #include "maintenance/ui/BackupReminder.h"
 #include "maintenance/ui/BackupSettingsDialog.h"
 #include "maintenance/ui/TFCopia_Respaldo.h"
+#include "store/Catalog.h"
+#include "store/CsvTable.h"
+#include "store/Database.h"
 #include "store/DatabaseInit.h"
 #include "store/TDModulo.h"
 
@@ -27,6 +31,7 @@
 
 #include <functional>
 
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -75,6 +80,84 @@ void prepareBackupPlaces(const QString& root, const QString& base, store::TDModu
     for (const int age : {9, 16, 23})
         maintenance::backupDatabase(base, network, today.addDays(-age));
     maintenance::backupDatabase(base, stick, today.addDays(-12));
+}
+
+double cents(double v) {
+    return std::round(v * 100) / 100;
+}
+
+QByteArray money(double v) {
+    return QByteArray::number(v, 'f', 2);
+}
+
+// Two years of an office: every month of the earlier one declared and exported, the later one
+// declared up to November (exported up to October) with December still pending. Amounts of a
+// busy office, so the picture shows the widest figures whole.
+void prepareTwoYears(const QString& base) {
+    store::Database db(base, store::Database::Checks::Off);
+    db.open();
+    store::importCsv(db, store::tableDef(QStringLiteral("TAgentes")),
+                     "Agente_id,Codigo_actividad,Razon_social,Cuit,Domicilio_fiscal,Cp_fiscal,"
+                     "Localidad_fiscal,Provincia_fiscal,Domicilio_comercial,Cp_comercial,"
+                     "Localidad_comercial,Provincia_comercial,Exento_de_minimo\n"
+                     "1,0000001,REGISTRO SECCIONAL ROSARIO N\xC2\xB0 2,20172543597,"
+                     "AV. SAN MART\xC3\x8DN 1234,2000,ROSARIO,SANTA FE,C\xC3\x93RDOBA 960,2000,"
+                     "ROSARIO,SANTA FE,N\n");
+    // The acts of a registry's month, the common ones more often.
+    const char* const acts[] = {"0000001", "0000001", "0000001", "0000002", "0000005",
+                                "0000041", "0000001", "0000003", "0000050", "0000043"};
+    const int later = QDate::currentDate().year() - 1;
+    QByteArray operations = "Operacion_id,Agente_id,Anio,Anticipo,Numero_comprobante,Anulado,"
+                            "Fecha_operacion,Numero_recibo,Col01,Col02,Codigo_actividad,"
+                            "Base_imponible,Impuesto_sellos,Intereses,Recargo_x_mora,"
+                            "Total_impuesto_retenido\n";
+    QByteArray declarations = "Agente_id,Anio,Anticipo,Rectificativa,Total_sujeto_retencion,"
+                              "Total_Impuesto_sellos,Total_intereses,Total_recargo_x_mora,"
+                              "Total_retenido\n";
+    int id = 0;
+    for (const int year : {later - 1, later}) {
+        for (int month = 1; month <= 12; ++month) {
+            const bool declared = year < later || month < 12;
+            double sums[5] = {};
+            const int count = 40 + (month * 37 + year) % 45;
+            for (int i = 0; i < count; ++i) {
+                ++id;
+                const bool annulled = id % 29 == 0;
+                const double baseAmount =
+                    900000 + (id * 7919 % 97) * 153000.0 + (year - later) * 50000;
+                const double sellos = cents(baseAmount * 0.02);
+                const double intereses = id % 11 == 0 ? cents(sellos * 0.035) : 0;
+                const double recargo = id % 17 == 0 ? cents(sellos * 0.1) : 0;
+                const double total = cents(sellos + intereses + recargo);
+                const QDate day(year, month, 1 + i % 28);
+                operations += QByteArray::number(id) + ",1," +
+                              (declared ? QByteArray::number(year) + "," + QByteArray::number(month)
+                                        : QByteArray(",")) +
+                              "," + QByteArray::number(id) + "," + (annulled ? "S" : "N") + "," +
+                              day.toString(QStringLiteral("dd/MM/yyyy")).toLatin1() + "," +
+                              QByteArray::number(1000000000 + id) + ",AB," +
+                              QByteArray::number(100 + id % 900) + "," + acts[id % 10] + "," +
+                              money(baseAmount) + "," + money(sellos) + "," + money(intereses) +
+                              "," + money(recargo) + "," + money(total) + "\n";
+                if (annulled) continue;
+                const double values[5] = {baseAmount, sellos, intereses, recargo, total};
+                for (int k = 0; k < 5; ++k)
+                    sums[k] += values[k];
+            }
+            if (!declared) continue;
+            declarations += "1," + QByteArray::number(year) + "," + QByteArray::number(month) +
+                            ",0," + money(sums[0]) + "," + money(sums[1]) + "," + money(sums[2]) +
+                            "," + money(sums[3]) + "," + money(sums[4]) + "\n";
+        }
+    }
+    store::importCsv(db, store::tableDef(QStringLiteral("TOperaciones")), operations);
+    store::importCsv(db, store::tableDef(QStringLiteral("TDecl_juradas")), declarations);
+    for (int month = 1; month <= 12; ++month)
+        declarations::recordExport(db, 1, later - 1, month,
+                                   QDate(later - 1, month, 1).addMonths(1).addDays(11));
+    for (int month = 1; month <= 10; ++month)
+        declarations::recordExport(db, 1, later, month,
+                                   QDate(later, month, 1).addMonths(1).addDays(11));
 }
 
 } // namespace
@@ -158,5 +241,25 @@ int main(int argc, char* argv[]) {
              [&] { maintenance::ui::chooseBackupFolder(&principal, tmp.path()); },
              [](QWidget& dialog) { dialog.close(); }) &&
          ok;
+    // The year summary over an office's two years, in a program of its own.
+    {
+        const QTemporaryDir office;
+        const QString officeBase = office.filePath(QStringLiteral("Base"));
+        store::initDatabase(officeBase);
+        prepareTwoYears(officeBase);
+        store::EngineConfig officeConfig(office.filePath(QStringLiteral("engine.ini")));
+        officeConfig.addAlias(QStringLiteral("Korvane"), officeBase, QStringLiteral("PARADOX"));
+        app::Application officeProgram(office.path(), officeConfig, tools);
+        QTest::qWait(500);
+        auto* resumen =
+            officeProgram.principal().findChild<QDialog*>(QStringLiteral("TFResumenAnual"));
+        if (!resumen) {
+            std::printf("falta TFResumenAnual\n");
+            ok = false;
+        } else {
+            ok = save(*resumen, out, QStringLiteral("resumen")) && ok;
+            resumen->hide();
+        }
+    }
     return ok ? 0 : 1;
 }

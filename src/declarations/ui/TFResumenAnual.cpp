@@ -55,6 +55,9 @@ TFResumenAnual::TFResumenAnual(store::TDModulo& dm, ports::Printer& printer, QWi
     DBGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     DBGrid1->verticalHeader()->setDefaultSectionSize(DBGrid1->fontMetrics().height() + 4);
     DBGrid1->setRowCount(13);
+    // A table to read, not to fill: Tab leaves it for the buttons instead of walking its
+    // hundred-odd cells; the arrows still move through it.
+    DBGrid1->setTabKeyNavigation(false);
     // Thirteen lines and the titles; the total stays in sight even when the largest amounts
     // make the grid scroll sideways.
     DBGrid1->setFixedHeight(DBGrid1->horizontalHeader()->sizeHint().height() +
