@@ -189,7 +189,12 @@ YearChart::Layout YearChart::layout(const QRectF& area, double pxPerMm) const {
     }
     const QRectF& list = out.actsPlot;
     const double rowH = std::min(list.height() / static_cast<double>(shares.size()), 6 * mm);
-    const double labelW = std::min(list.width() * 0.38, 55 * mm);
+    // Names as wide as they are, as long as the bars keep room to compare.
+    double widestLabel = 0;
+    for (const ActBar& a : out.acts)
+        widestLabel = std::max(widestLabel, widthOf(a.label, kLabelPt, mm));
+    const double labelRoom = list.width() - figuresW - 3.5 * mm - 25 * mm;
+    const double labelW = std::max(0.0, std::min(widestLabel, labelRoom));
     const double barLeft = list.left() + labelW + 1.5 * mm;
     const double barRoom = std::max(0.0, list.right() - figuresW - 2 * mm - barLeft);
     for (std::size_t i = 0; i < out.acts.size(); ++i) {
