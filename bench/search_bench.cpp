@@ -23,8 +23,9 @@
 
 namespace {
 
-// The rows the grid of the search screen reads at once.
-constexpr std::size_t kFirstPage = search::SearchRun::kFirstPageRows;
+// The rows a grid of the search screen shows at once; the search has found at least
+// SearchRun::kFirstPageRows by then, or all.
+constexpr std::size_t kFirstPage = 40;
 
 store::Database& database() {
     static const std::unique_ptr<store::Database> db = [] {
