@@ -187,9 +187,8 @@ struct Terms {
     std::vector<std::pair<QString, Value>> params;
 };
 
-// The conditions of `c`. `perOperation` states the party's name as a test of each operation
-// met (for a walk through the dates) rather than as the set of operations it leads to.
-Terms terms(const Value& agentId, const Criteria& c, bool perOperation) {
+// The conditions of `c`, the party's name stated for the plan's way of testing it.
+Terms terms(const Value& agentId, const Criteria& c, Plan plan) {
     Terms out;
     const auto add = [&out](QString sql, bool onDate = false) {
         out.where.push_back({std::move(sql), onDate});
@@ -289,21 +288,36 @@ Terms terms(const Value& agentId, const Criteria& c, bool perOperation) {
         param("documento", c.document);
     }
     if (!c.nameWords.isEmpty()) {
-        if (perOperation)
+        const QString match = QStringLiteral("%1(r.Razon_social, :nombre)")
+                                  .arg(QLatin1String(store::kNameMatchFunction));
+        // The register of parties read whole, once, its names folded as they are read.
+        const QString parties =
+            QStringLiteral("SELECT r.Retenido_id FROM TRetenidos r WHERE ") + match;
+        switch (plan) {
+        case Plan::QuickWalk:
             // Each operation met is sought by its key among the parties' links, and the name
             // of each of its parties tested: a few names an operation, where the set of every
-            // party named so would cost a reading of the whole register before the first row.
+            // party named so costs a reading of the whole register before the first row.
             add(QStringLiteral("EXISTS (SELECT 1 FROM TIntervinientes i JOIN TRetenidos r ON "
                                "r.Retenido_id = i.Retenido_id WHERE i.Operacion_id = "
-                               "o.Operacion_id AND %1(r.Razon_social, :nombre))")
-                    .arg(QLatin1String(store::kNameMatchFunction)));
-        else
-            // The register of parties is read whole, once, its names folded as they are read;
-            // the operations are then reached through each party found.
+                               "o.Operacion_id AND %1)")
+                    .arg(match));
+            break;
+        case Plan::Walk:
+            // Each operation met is sought by its key among the parties' links, and its parties
+            // looked for in the set of those named so. The unary + keeps the engine from
+            // seeking the key once per party of the set instead.
+            add(QStringLiteral("EXISTS (SELECT 1 FROM TIntervinientes i WHERE i.Operacion_id = "
+                               "o.Operacion_id AND +i.Retenido_id IN (%1))")
+                    .arg(parties));
+            break;
+        case Plan::Complete:
+            // The operations are reached through each party found.
             add(QStringLiteral("o.Operacion_id IN (SELECT i.Operacion_id FROM TIntervinientes "
-                               "i WHERE i.Retenido_id IN (SELECT r.Retenido_id FROM TRetenidos "
-                               "r WHERE %1(r.Razon_social, :nombre)))")
-                    .arg(QLatin1String(store::kNameMatchFunction)));
+                               "i WHERE i.Retenido_id IN (%1))")
+                    .arg(parties));
+            break;
+        }
         param("nombre", c.nameWords.join(QLatin1Char(' ')));
     }
     return out;
@@ -329,7 +343,7 @@ void bindParams(store::Statement& st, const store::PreparedSql& prepared,
 } // namespace
 
 SearchSql searchSql(const Value& agentId, const Criteria& c) {
-    Terms t = terms(agentId, c, false);
+    Terms t = terms(agentId, c, Plan::Complete);
     QStringList where;
     for (const Term& term : t.where)
         where << term.sql;
@@ -345,8 +359,8 @@ SearchSql searchSql(const Value& agentId, const Criteria& c) {
 
 namespace {
 
-SearchSql walkText(const Value& agentId, const Criteria& c, bool perOperation) {
-    Terms t = terms(agentId, c, perOperation);
+SearchSql walkText(const Value& agentId, const Criteria& c, Plan plan) {
+    Terms t = terms(agentId, c, plan);
     QStringList dates, tests;
     for (const Term& term : t.where)
         (term.onDate ? dates : tests) << term.sql;
@@ -372,9 +386,8 @@ SearchSql walkText(const Value& agentId, const Criteria& c, bool perOperation) {
 SearchSql planSql(const Value& agentId, const Criteria& c, Plan plan) {
     switch (plan) {
     case Plan::QuickWalk:
-        return walkText(agentId, c, true);
     case Plan::Walk:
-        return walkText(agentId, c, false);
+        return walkText(agentId, c, plan);
     case Plan::Complete:
         break;
     }
