@@ -99,11 +99,12 @@ struct Found {
     double totalWithheld = 0; // rounded to cents
 };
 
-// The operations of `agentId` that meet `criteria`, all of them. The statements take every
-// typed value as a parameter.
+// The operations of `agentId` that meet `criteria`, all of them, as SearchRun finds them.
+// The statements take every typed value as a parameter.
 Found find(store::Database& db, const store::Value& agentId, const Criteria& criteria);
 
-// The SQL text that find runs, with its `:name` parameters; for plan checks.
+// The SQL text of the complete search (every operation found at once, sorted newest first),
+// with its `:name` parameters; for plan checks.
 struct SearchSql {
     QString text;
     std::vector<std::pair<QString, store::Value>> params;
