@@ -188,7 +188,6 @@ private:
     std::vector<Stage> stages_;
 };
 
-
 // One line of the results.
 struct Row {
     std::int64_t id = 0;
