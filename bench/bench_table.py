@@ -100,6 +100,11 @@ for case, what in (("Receipt", "receipt number"), ("Slip", "slip number"), ("Pla
         rows.append((f"  search by {what}, time", ours, None, None, "< 50 ms",
                      ("ok" if ours.median < 50 else "MISSED") if ours.enough() else "FEW RUNS"))
 
+# The surname's search to its complete list, count and total (the screen counts between
+# events after the first page): against the same walk stepped bare to its end.
+ratio_row("  search by a surname of 1 party in 7, complete count", "BM_SearchCountCommonSurname",
+          "BM_BareSearchCountCommonSurname", 1.5)
+
 # The year at a glance: the years, then the last year's months, acts and previous year,
 # against the same grouped statements run bare through the same plans; also under 100 ms.
 ratio_row("year summary opened at 250,000 (years, months, acts, previous year)",

@@ -21,6 +21,8 @@ QString optionText(const Arguments& a, const char* name) {
 
 // Rows are read a page at a time, as the screen reads them.
 constexpr std::size_t kPage = 256;
+// The operations the search's walk meets between one look for full pages and the next.
+constexpr std::size_t kWalkSlice = 4096;
 
 int buscar(const Arguments& a, QTextStream& out, QTextStream&) {
     if (a.positional.size() != 1) throw UsageError("cantidad de argumentos incorrecta");
@@ -31,20 +33,31 @@ int buscar(const Arguments& a, QTextStream& out, QTextStream&) {
          optionText(a, "--estado")});
     AdminModule m(a);
     store::TDModulo& dm = *m.dm;
-    const search::Found found = search::find(
-        dm.database(), dm.TAgentes->field(QStringLiteral("Agente_id")).value(), criteria);
+    // Lines go out as the operations are found: the first at once, however many follow.
+    search::SearchRun run(dm.database(), dm.TAgentes->field(QStringLiteral("Agente_id")).value(),
+                          criteria);
     const bool csv = a.flag(QStringLiteral("--csv"));
     // A text stream drops a mark found in its text; it writes its own at the start instead.
     if (csv) {
         out.setGenerateByteOrderMark(true);
         out << QString::fromUtf8(search::csvHeader(false));
     }
-    const std::span<const std::int64_t> ids(found.ids);
-    for (std::size_t at = 0; at < ids.size(); at += kPage) {
-        for (const search::Row& r :
-             search::readRows(dm.database(), ids.subspan(at, std::min(kPage, ids.size() - at))))
-            out << QString::fromUtf8(csv ? search::csvLine(r) : search::jsonLine(r));
-    }
+    std::size_t written = 0;
+    const auto write = [&](bool all) {
+        const std::span<const std::int64_t> ids(run.ids());
+        while (written < ids.size() && (all || ids.size() - written >= kPage)) {
+            const std::size_t count = std::min(kPage, ids.size() - written);
+            for (const search::Row& r :
+                 search::readRows(dm.database(), ids.subspan(written, count)))
+                out << QString::fromUtf8(csv ? search::csvLine(r) : search::jsonLine(r));
+            written += count;
+        }
+        out.flush();
+    };
+    write(true);
+    while (!run.more(kWalkSlice))
+        write(false);
+    write(true);
     return 0;
 }
 

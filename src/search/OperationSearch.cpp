@@ -172,23 +172,42 @@ Criteria parseCriteria(const TypedCriteria& typed) {
     return c;
 }
 
-SearchSql searchSql(const Value& agentId, const Criteria& c) {
-    SearchSql out;
+namespace {
+
+// One condition of a search; those on the operation date bound the walk through the date
+// index rather than test each row it meets.
+struct Term {
+    QString sql;
+    bool onDate = false;
+};
+
+struct Terms {
+    QString with;
+    std::vector<Term> where;
+    std::vector<std::pair<QString, Value>> params;
+};
+
+// The conditions of `c`, the party's name stated for the plan's way of testing it.
+Terms terms(const Value& agentId, const Criteria& c, Plan plan) {
+    Terms out;
+    const auto add = [&out](QString sql, bool onDate = false) {
+        out.where.push_back({std::move(sql), onDate});
+    };
     // One office holds one agent: its index would lead to every operation, one look-up each,
     // where reading the table is cheaper. The unary + keeps the engine off it; the receipt
     // has an index of its own.
-    QStringList where{QStringLiteral("+o.Agente_id = :agente")};
+    add(QStringLiteral("+o.Agente_id = :agente"));
     out.params.emplace_back(QStringLiteral("agente"), agentId);
     const auto param = [&out](const char* name, const Value& v) {
         out.params.emplace_back(QString::fromLatin1(name), v);
     };
     if (c.receipt) {
-        where << QStringLiteral("o.Numero_comprobante = :comprobante");
+        add(QStringLiteral("o.Numero_comprobante = :comprobante"));
         param("comprobante", Value(*c.receipt));
     }
     if (!c.slip.isEmpty()) {
         // The slip is text: typed as written, padded to its ten digits, or without zeros.
-        where << QStringLiteral("o.Numero_recibo IN (:recibo, :recibo_diez, :recibo_corto)");
+        add(QStringLiteral("o.Numero_recibo IN (:recibo, :recibo_diez, :recibo_corto)"));
         QString shortSlip = c.slip;
         while (shortSlip.size() > 1 && shortSlip.front() == QLatin1Char('0'))
             shortSlip.remove(0, 1);
@@ -229,81 +248,264 @@ SearchSql searchSql(const Value& agentId, const Criteria& c) {
             out.params.emplace_back(QStringLiteral("patente_%1_desde").arg(k), tailLow);
             out.params.emplace_back(QStringLiteral("patente_%1_hasta").arg(k), tailBeyond);
         }
-        where << QLatin1Char('(') + ways.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+        add(QLatin1Char('(') + ways.join(QStringLiteral(" OR ")) + QLatin1Char(')'));
     }
     if (c.from) {
-        where << QStringLiteral("o.Fecha_operacion >= :desde");
+        add(QStringLiteral("o.Fecha_operacion >= :desde"), true);
         param("desde", Value(*c.from));
     }
     if (c.to) {
-        where << QStringLiteral("o.Fecha_operacion <= :hasta");
+        add(QStringLiteral("o.Fecha_operacion <= :hasta"), true);
         param("hasta", Value(*c.to));
     }
     if (!c.act.isEmpty()) {
-        where << QStringLiteral("o.Codigo_actividad = :actividad");
+        add(QStringLiteral("o.Codigo_actividad = :actividad"));
         param("actividad", c.act);
     }
     if (c.period) {
-        where << QStringLiteral("o.Anio = :anio AND o.Anticipo = :mes");
+        add(QStringLiteral("o.Anio = :anio AND o.Anticipo = :mes"));
         param("anio", Value(c.period->year));
         param("mes", Value(c.period->month));
     }
     if (c.state) {
         switch (*c.state) {
         case State::Pending:
-            where << QStringLiteral("o.Anio IS NULL AND o.Anticipo IS NULL AND o.Anulado = 'N'");
+            add(QStringLiteral("o.Anio IS NULL AND o.Anticipo IS NULL AND o.Anulado = 'N'"));
             break;
         case State::Declared:
-            where << QStringLiteral("o.Anio IS NOT NULL AND o.Anulado = 'N'");
+            add(QStringLiteral("o.Anio IS NOT NULL AND o.Anulado = 'N'"));
             break;
         case State::Annulled:
-            where << QStringLiteral("o.Anulado = 'S'");
+            add(QStringLiteral("o.Anulado = 'S'"));
             break;
         }
     }
-    QString with;
     if (!c.document.isEmpty()) {
-        with = QString::fromLatin1(kTiposDoc);
-        where << QStringLiteral("o.Operacion_id IN (SELECT i.Operacion_id FROM TIntervinientes i "
-                                "WHERE i.Retenido_id IN (%1))")
-                     .arg(QLatin1String(kPorDocumento));
+        out.with = QString::fromLatin1(kTiposDoc);
+        add(QStringLiteral("o.Operacion_id IN (SELECT i.Operacion_id FROM TIntervinientes i "
+                           "WHERE i.Retenido_id IN (%1))")
+                .arg(QLatin1String(kPorDocumento)));
         param("documento", c.document);
     }
     if (!c.nameWords.isEmpty()) {
-        // The register of parties is read whole, once, its names folded as they are read;
-        // the operations are then reached through each party found.
-        where << QStringLiteral("o.Operacion_id IN (SELECT i.Operacion_id FROM TIntervinientes i "
-                                "WHERE i.Retenido_id IN (SELECT r.Retenido_id FROM TRetenidos r "
-                                "WHERE %1(r.Razon_social, :nombre)))")
-                     .arg(QLatin1String(store::kNameMatchFunction));
+        const QString match = QStringLiteral("%1(r.Razon_social, :nombre)")
+                                  .arg(QLatin1String(store::kNameMatchFunction));
+        // The register of parties read whole, once, its names folded as they are read.
+        const QString parties =
+            QStringLiteral("SELECT r.Retenido_id FROM TRetenidos r WHERE ") + match;
+        switch (plan) {
+        case Plan::QuickWalk:
+            // Each operation met is sought by its key among the parties' links, and the name
+            // of each of its parties tested: a few names an operation, where the set of every
+            // party named so costs a reading of the whole register before the first row.
+            add(QStringLiteral("EXISTS (SELECT 1 FROM TIntervinientes i JOIN TRetenidos r ON "
+                               "r.Retenido_id = i.Retenido_id WHERE i.Operacion_id = "
+                               "o.Operacion_id AND %1)")
+                    .arg(match));
+            break;
+        case Plan::Walk:
+            // Each operation met is sought by its key among the parties' links, and its parties
+            // looked for in the set of those named so. The unary + keeps the engine from
+            // seeking the key once per party of the set instead.
+            add(QStringLiteral("EXISTS (SELECT 1 FROM TIntervinientes i WHERE i.Operacion_id = "
+                               "o.Operacion_id AND +i.Retenido_id IN (%1))")
+                    .arg(parties));
+            break;
+        case Plan::Complete:
+            // The operations are reached through each party found.
+            add(QStringLiteral("o.Operacion_id IN (SELECT i.Operacion_id FROM TIntervinientes "
+                               "i WHERE i.Retenido_id IN (%1))")
+                    .arg(parties));
+            break;
+        }
         param("nombre", c.nameWords.join(QLatin1Char(' ')));
     }
-    out.text = with +
+    return out;
+}
+
+const QString kNewestFirst =
+    QStringLiteral(" ORDER BY o.Fecha_operacion DESC, o.Operacion_id DESC");
+
+// Whether the first page is best sought walking back through the dates: no criterion has an
+// index of its own that leads to few operations, and one may be met by very many of them.
+bool walksTheDates(const Criteria& c) {
+    return (!c.nameWords.isEmpty() || c.state) && !c.receipt && c.slip.isEmpty() &&
+           c.plate.isEmpty() && c.document.isEmpty() && c.act.isEmpty() && !c.period;
+}
+
+void bindParams(store::Statement& st, const store::PreparedSql& prepared,
+                const std::vector<std::pair<QString, Value>>& params) {
+    for (int i = 0; i < prepared.params.size(); ++i)
+        for (const auto& [name, value] : params)
+            if (name.compare(prepared.params[i], Qt::CaseInsensitive) == 0) st.bind(i + 1, value);
+}
+
+} // namespace
+
+SearchSql searchSql(const Value& agentId, const Criteria& c) {
+    Terms t = terms(agentId, c, Plan::Complete);
+    QStringList where;
+    for (const Term& term : t.where)
+        where << term.sql;
+    SearchSql out;
+    out.params = std::move(t.params);
+    out.text = t.with +
                QStringLiteral("SELECT o.Operacion_id, o.Anulado = 'N', o.Total_impuesto_retenido "
                               "FROM TOperaciones o WHERE ") +
-               where.join(QStringLiteral(" AND ")) +
-               QStringLiteral(" ORDER BY o.Fecha_operacion DESC, o.Operacion_id DESC");
+               where.join(QStringLiteral(" AND ")) + kNewestFirst;
     if (c.isEmpty()) out.text += QStringLiteral(" LIMIT %1").arg(kNewestWhenEmpty);
     return out;
 }
 
-Found find(store::Database& db, const Value& agentId, const Criteria& criteria) {
-    const SearchSql sql = searchSql(agentId, criteria);
+namespace {
+
+SearchSql walkText(const Value& agentId, const Criteria& c, Plan plan) {
+    Terms t = terms(agentId, c, plan);
+    QStringList dates, tests;
+    for (const Term& term : t.where)
+        (term.onDate ? dates : tests) << term.sql;
+    SearchSql out;
+    out.params = std::move(t.params);
+    // Every operation met comes back, with whether it is wanted: the caller counts what the
+    // walk costs. CASE tests its conditions in turn, the parties last, and stops at the first
+    // that fails.
+    out.text = t.with +
+               QStringLiteral("SELECT o.Operacion_id, o.Anulado = 'N', o.Total_impuesto_retenido, "
+                              "CASE WHEN ") +
+               tests.join(QStringLiteral(" AND ")) +
+               QStringLiteral(" THEN 1 ELSE 0 END FROM TOperaciones o INDEXED BY "
+                              "indx_fecha_operacion");
+    if (!dates.isEmpty())
+        out.text += QStringLiteral(" WHERE ") + dates.join(QStringLiteral(" AND "));
+    out.text += kNewestFirst;
+    return out;
+}
+
+} // namespace
+
+SearchSql planSql(const Value& agentId, const Criteria& c, Plan plan) {
+    switch (plan) {
+    case Plan::QuickWalk:
+    case Plan::Walk:
+        return walkText(agentId, c, plan);
+    case Plan::Complete:
+        break;
+    }
+    return searchSql(agentId, c);
+}
+
+SearchRun::SearchRun(store::Database& db, const Value& agentId, const Criteria& criteria)
+    : db_(db), agentId_(agentId), criteria_(criteria) {
+    if (walksTheDates(criteria)) {
+        // Without a name both walks are one: the longer budget goes to it alone.
+        if (!criteria.nameWords.isEmpty()) {
+            start(Plan::QuickWalk);
+            const std::size_t met = firstPage(kQuickWalkVisits);
+            if (ids_.size() >= kFirstPageRows || !walk_) return;
+            // As many wanted among the operations met so far as would fill the page within
+            // the walk's budget, or else too few for a walk: the complete search reads only
+            // them.
+            const bool worthAWalk = met * kFirstPageVisits >= kFirstPageRows * kQuickWalkVisits;
+            restart();
+            if (!worthAWalk) {
+                complete();
+                return;
+            }
+        }
+        start(Plan::Walk);
+        firstPage(kFirstPageVisits);
+        if (ids_.size() >= kFirstPageRows || !walk_) return;
+        restart();
+    }
+    complete();
+}
+
+SearchRun::~SearchRun() = default;
+
+void SearchRun::start(Plan plan) {
+    const SearchSql sql = planSql(agentId_, criteria_, plan);
+    const store::PreparedSql prepared = store::prepareSql(db_, sql.text);
+    walk_ = std::make_unique<store::Statement>(db_.connection(prepared.group), prepared.sql);
+    bindParams(*walk_, prepared, sql.params);
+    plan_ = plan;
+    stages_.push_back({plan, 0});
+}
+
+std::size_t SearchRun::firstPage(std::size_t visits) {
+    std::size_t met = 0;
+    for (std::size_t i = 0; walk_ && ids_.size() < kFirstPageRows && i < visits; ++i)
+        if (step()) ++met;
+    return met;
+}
+
+void SearchRun::restart() {
+    walk_.reset();
+    ids_.clear();
+    total_ = 0;
+}
+
+void SearchRun::complete() {
     // Stepped on the engine's statement itself: a search may find a decade of rows, and only
     // the key, the state and the amount of each are read.
-    const store::PreparedSql prepared = store::prepareSql(db, sql.text);
-    store::Statement st(db.connection(prepared.group), prepared.sql);
-    for (int i = 0; i < prepared.params.size(); ++i)
-        for (const auto& [name, value] : sql.params)
-            if (name.compare(prepared.params[i], Qt::CaseInsensitive) == 0) st.bind(i + 1, value);
-    Found found;
-    long double total = 0;
+    const SearchSql sql = searchSql(agentId_, criteria_);
+    const store::PreparedSql prepared = store::prepareSql(db_, sql.text);
+    store::Statement st(db_.connection(prepared.group), prepared.sql);
+    bindParams(st, prepared, sql.params);
+    stages_.push_back({Plan::Complete, 0});
     while (st.step()) {
-        found.ids.push_back(st.columnInt(0));
-        if (st.columnInt(1) != 0) total += st.column(2).asFloat();
+        ++stages_.back().steps;
+        ids_.push_back(st.columnInt(0));
+        if (st.columnInt(1) != 0) total_ += st.column(2).asFloat();
     }
-    found.totalWithheld = operations::Redondear_centavos(static_cast<double>(total));
-    return found;
+}
+
+bool SearchRun::step() {
+    if (!walk_->step()) {
+        walk_.reset();
+        return false;
+    }
+    ++stages_.back().steps;
+    if (walk_->columnInt(3) == 0) return false;
+    if (skip_ > 0) {
+        --skip_;
+        return true;
+    }
+    ids_.push_back(walk_->columnInt(0));
+    if (walk_->columnInt(1) != 0) total_ += walk_->column(2).asFloat();
+    return true;
+}
+
+void SearchRun::toTheWalk() {
+    if (plan_ != Plan::QuickWalk || !walk_) return;
+    // The quick walk tests every name it meets, dear over a decade; the rest is found by the
+    // walk that reads the register once, which meets the same operations in the same order:
+    // those already found are passed over.
+    walk_.reset();
+    start(Plan::Walk);
+    skip_ = ids_.size();
+}
+
+bool SearchRun::more(std::size_t visits) {
+    toTheWalk();
+    for (std::size_t i = 0; walk_ && i < visits; ++i)
+        step();
+    return done();
+}
+
+void SearchRun::finish() {
+    toTheWalk();
+    while (walk_)
+        step();
+}
+
+double SearchRun::totalWithheld() const {
+    return operations::Redondear_centavos(static_cast<double>(total_));
+}
+
+Found find(store::Database& db, const Value& agentId, const Criteria& criteria) {
+    SearchRun run(db, agentId, criteria);
+    run.finish();
+    return Found{run.takeIds(), run.totalWithheld()};
 }
 
 QString rowsSql(std::size_t count) {

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -17,7 +18,8 @@
 
 namespace store {
 class Database;
-}
+class Statement;
+} // namespace store
 
 namespace search {
 
@@ -97,16 +99,94 @@ struct Found {
     double totalWithheld = 0; // rounded to cents
 };
 
-// The operations of `agentId` that meet `criteria`. The statement takes every typed value as
-// a parameter.
+// The operations of `agentId` that meet `criteria`, all of them, as SearchRun finds them.
+// The statements take every typed value as a parameter.
 Found find(store::Database& db, const store::Value& agentId, const Criteria& criteria);
 
-// The SQL text that find runs, with its `:name` parameters; for plan checks.
+// The SQL text of the complete search (every operation found at once, sorted newest first),
+// with its `:name` parameters; for plan checks.
 struct SearchSql {
     QString text;
     std::vector<std::pair<QString, store::Value>> params;
 };
 SearchSql searchSql(const store::Value& agentId, const Criteria& criteria);
+
+// How a search steps through the operations. A walk goes back through the date index from
+// the newest, testing each operation it meets: the quick walk tests the names of its parties
+// one by one, the walk first reads the register of parties once for the names wanted. The
+// complete search reaches the operations through the indexes of the criteria and sorts them.
+enum class Plan { QuickWalk, Walk, Complete };
+
+// The statement of a plan, with its `:name` parameters. A walk returns every operation of
+// the date range: its key, whether it is not annulled, its total withheld and 1 when it meets
+// the other criteria (else 0); the complete search returns only those found, without the last
+// column.
+SearchSql planSql(const store::Value& agentId, const Criteria& criteria, Plan plan);
+
+// A search whose first page is found before the rest. When a criterion may be met by very
+// many operations (a party's name, a state) and nothing narrower is given, a walk finds a
+// page of them after a few hundred rows; the rest, the count and the total come from going
+// on with the walk, a slice at a time. A walk that meets too few of them to fill the page
+// soon gives way to the complete search, as do criteria with indexes of their own.
+// An unfinished walk keeps its statement open on the database: the search must end before
+// the database closes.
+class SearchRun {
+public:
+    // Finds at least the first page (or everything, if less).
+    SearchRun(store::Database& db, const store::Value& agentId, const Criteria& criteria);
+    ~SearchRun();
+    SearchRun(const SearchRun&) = delete;
+    SearchRun& operator=(const SearchRun&) = delete;
+
+    // Whether every operation has been found: the keys, their count and total are whole.
+    bool done() const { return !walk_; }
+    // Goes on with the walk over at most `visits` more operations; returns done().
+    bool more(std::size_t visits);
+    // Goes on to the end.
+    void finish();
+
+    // The keys found so far, newest first, and the total withheld of those not annulled
+    // among them, rounded to cents.
+    const std::vector<std::int64_t>& ids() const { return ids_; }
+    std::vector<std::int64_t> takeIds() { return std::move(ids_); }
+    double totalWithheld() const;
+
+    // The statements run, in order, with the rows each stepped; for measurements and tests.
+    struct Stage {
+        Plan plan;
+        std::size_t steps;
+    };
+    const std::vector<Stage>& stages() const { return stages_; }
+
+    // The rows the grid reads at once; the operations the quick walk meets before it judges
+    // how common the name is, and those the walk may meet for the first page before it gives
+    // way to the complete search.
+    static constexpr std::size_t kFirstPageRows = 64;
+    static constexpr std::size_t kQuickWalkVisits = 256;
+    static constexpr std::size_t kFirstPageVisits = 4096;
+
+private:
+    void start(Plan plan);
+    // Steps until the page is full, the walk ends or `visits` operations are met; returns how
+    // many met the criteria.
+    std::size_t firstPage(std::size_t visits);
+    void restart();
+    void complete();
+    // One operation of the walk; whether it met the criteria.
+    bool step();
+    // From the quick walk, once its page is out, to the walk.
+    void toTheWalk();
+
+    store::Database& db_;
+    const store::Value agentId_;
+    const Criteria criteria_;
+    Plan plan_ = Plan::Complete;
+    std::unique_ptr<store::Statement> walk_; // empty once done
+    std::size_t skip_ = 0;                   // found already, met again by the walk
+    std::vector<std::int64_t> ids_;
+    long double total_ = 0;
+    std::vector<Stage> stages_;
+};
 
 // One line of the results.
 struct Row {

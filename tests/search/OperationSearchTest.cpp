@@ -6,6 +6,7 @@
 #include "fixtures/AdminRun.h"
 #include "fixtures/DeclarationData.h"
 #include "fixtures/TestDatabase.h"
+#include "search/ManyMatches.h"
 #include "store/Connection.h"
 #include "store/EngineError.h"
 #include "store/Query.h"
@@ -19,6 +20,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <cmath>
 
 namespace {
 
@@ -243,6 +246,128 @@ TEST_F(Search, IndexedCriteriaReadNoTableWholeAndTheNameReadsOnlyTheParties) {
     while (plan.step())
         EXPECT_FALSE(plan.column(3).asText().contains(QStringLiteral("TEMP B-TREE")))
             << plan.column(3).asText().toStdString();
+}
+
+// The operations the complete statement finds, newest first, and their total withheld.
+search::Found completeSearch(store::Database& db, const Criteria& c) {
+    const search::SearchSql sql = search::planSql(store::Value(1), c, search::Plan::Complete);
+    store::Query q(db, sql.text);
+    for (const auto& [name, value] : sql.params)
+        q.setParam(name, value);
+    search::Found out;
+    long double total = 0;
+    for (q.open(); !q.eof(); q.next()) {
+        out.ids.push_back(q.value(0).asInt());
+        if (q.value(1).asInt() != 0) total += q.value(2).asFloat();
+    }
+    out.totalWithheld = std::round(static_cast<double>(total) * 100) / 100;
+    return out;
+}
+
+class ManyMatches : public ::testing::Test {
+protected:
+    ManyMatches() {
+        fixtures::loadDeclarationRows(files, fixtures::manyMatchesRows());
+        db = files.open();
+    }
+    fixtures::TestDatabase files;
+    std::unique_ptr<store::Database> db;
+};
+
+// However a search goes, a page first or all at once, in slices or to the end, it finds what
+// the complete statement finds, in its order, with its total.
+TEST_F(ManyMatches, TheFirstPageAndTheRestEqualTheCompleteSearch) {
+    using search::Plan;
+    using Plans = std::vector<Plan>;
+    const struct {
+        const char* what;
+        TypedCriteria typed;
+        Plans plans;    // the statements run for the first page
+        bool pageFirst; // whether the rest is still to come after it
+    } cases[] = {
+        // A third of the operations: the quick walk fills the page within a few rows.
+        {"common name", {.name = "sosa"}, {Plan::QuickWalk}, true},
+        // One in five: the quick walk meets a few, the walk reads the parties once and fills
+        // the page.
+        {"name of one operation in five", {.name = "mediana"}, {Plan::QuickWalk, Plan::Walk}, true},
+        // Three operations: the quick walk meets none and gives way at once.
+        {"rare name", {.name = "rareza"}, {Plan::QuickWalk, Plan::Complete}, false},
+        {"common name in a few days",
+         {.name = "sosa", .from = "01/02/2018", .to = "10/02/2018"},
+         {Plan::QuickWalk},
+         false},
+        // About fifty in 600: the walk reaches the end with them all.
+        {"common name and pending",
+         {.name = "sosa", .state = "pendiente"},
+         {Plan::QuickWalk, Plan::Walk},
+         false},
+        {"declared", {.state = "declarada"}, {Plan::Walk}, true},
+        // Twelve annulled in 600: the walk reaches the end with them all.
+        {"annulled", {.state = "anulada"}, {Plan::Walk}, false},
+        // Criteria with indexes of their own never walk.
+        {"name and period", {.name = "sosa", .period = "03/2019"}, {Plan::Complete}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Criteria criteria = search::parseCriteria(c.typed);
+        const search::Found expected = completeSearch(*db, criteria);
+        ASSERT_FALSE(expected.ids.empty());
+
+        search::SearchRun run(*db, store::Value(1), criteria);
+        Plans plans;
+        for (const auto& stage : run.stages())
+            plans.push_back(stage.plan);
+        EXPECT_EQ(plans, c.plans);
+        EXPECT_EQ(run.done(), !c.pageFirst);
+        const std::size_t page = std::min(expected.ids.size(), search::SearchRun::kFirstPageRows);
+        ASSERT_GE(run.ids().size(), page);
+        EXPECT_TRUE(std::equal(run.ids().begin(), run.ids().end(), expected.ids.begin(),
+                               expected.ids.begin() + run.ids().size()));
+        // In slices small enough to stop within a day's operations, as the screen goes on.
+        while (!run.more(5)) {
+        }
+        EXPECT_EQ(run.ids(), expected.ids);
+        EXPECT_DOUBLE_EQ(run.totalWithheld(), expected.totalWithheld);
+
+        const search::Found found = search::find(*db, store::Value(1), criteria);
+        EXPECT_EQ(found.ids, expected.ids);
+        EXPECT_DOUBLE_EQ(found.totalWithheld, expected.totalWithheld);
+    }
+}
+
+// The command writes a line for every operation the walk finds, on past the first page.
+TEST_F(ManyMatches, BuscarWritesEveryOperationFoundInOrder) {
+    const search::Found expected = completeSearch(*db, search::parseCriteria({.name = "sosa"}));
+    db.reset();
+    const fixtures::AdminRun r =
+        fixtures::runAdmin({"buscar", "--dir", files.dir(), "--nombre", "sosa"});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    std::vector<std::int64_t> ids;
+    for (const QByteArray& line : r.out.trimmed().split('\n'))
+        ids.push_back(QJsonDocument::fromJson(line).object()["operacion_id"].toInteger());
+    EXPECT_EQ(ids, expected.ids);
+}
+
+// The walks read the date index backwards and never sort: each row comes as it is met.
+TEST_F(ManyMatches, TheWalksGoThroughTheDateIndexWithoutSorting) {
+    const Criteria criteria = search::parseCriteria({.name = "sosa", .from = "01/01/2018"});
+    for (const search::Plan plan : {search::Plan::QuickWalk, search::Plan::Walk}) {
+        const store::PreparedSql prepared =
+            store::prepareSql(*db, search::planSql(store::Value(1), criteria, plan).text);
+        store::Statement explain(db->connection(prepared.group),
+                                 QStringLiteral("EXPLAIN QUERY PLAN ") + prepared.sql);
+        QStringList details;
+        while (explain.step())
+            details << explain.column(3).asText();
+        const QString all = details.join(QStringLiteral(" | "));
+        EXPECT_TRUE(
+            all.contains(QStringLiteral("o USING INDEX indx_fecha_operacion (Fecha_operacion>?)")))
+            << all.toStdString();
+        EXPECT_FALSE(all.contains(QStringLiteral("TEMP B-TREE"))) << all.toStdString();
+        // The quick walk reads no register whole; the walk reads the parties once.
+        EXPECT_EQ(all.contains(QStringLiteral("SCAN r")), plan == search::Plan::Walk)
+            << all.toStdString();
+    }
 }
 
 // The halves are compared as LIKE compares them, whatever the case they were stored in and

@@ -33,6 +33,16 @@ void FoundRowsModel::setFound(std::vector<std::int64_t> ids) {
     endResetModel();
 }
 
+void FoundRowsModel::appendFound(std::span<const std::int64_t> ids) {
+    if (ids.empty()) return;
+    const int first = static_cast<int>(ids_.size());
+    beginInsertRows({}, first, first + static_cast<int>(ids.size()) - 1);
+    // A page read while it was short would leave the new rows of it empty.
+    if (first % kPageRows != 0) pages_.erase(first / kPageRows);
+    ids_.insert(ids_.end(), ids.begin(), ids.end());
+    endInsertRows();
+}
+
 std::int64_t FoundRowsModel::idAt(int row) const {
     return row >= 0 && row < static_cast<int>(ids_.size()) ? ids_[static_cast<std::size_t>(row)]
                                                            : 0;

@@ -6,6 +6,7 @@
 #include <QAbstractTableModel>
 
 #include <functional>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -27,6 +28,8 @@ public:
                    std::function<void(const QString&)> failed, QObject* parent = nullptr);
 
     void setFound(std::vector<std::int64_t> ids);
+    // More keys of the same search, after those held.
+    void appendFound(std::span<const std::int64_t> ids);
     const std::vector<std::int64_t>& ids() const { return ids_; }
     // The key of the operation on that row; 0 for none.
     std::int64_t idAt(int row) const;

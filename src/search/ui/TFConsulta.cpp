@@ -12,8 +12,10 @@
 #include "store/EngineError.h"
 #include "store/TDModulo.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -25,6 +27,7 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace search::ui {
@@ -36,6 +39,11 @@ const store::Field& moneyField(store::TDModulo& dm) {
 }
 
 const QString kAtencion = QStringLiteral("Atención");
+
+// The count goes on between events in slices this short, so typing and scrolling never
+// wait on it; the clock is read every so many operations met.
+constexpr qint64 kSliceMs = 15;
+constexpr std::size_t kSliceVisits = 512;
 
 } // namespace
 
@@ -131,6 +139,11 @@ TFConsulta::TFConsulta(store::TDModulo& dm, ports::Printer& printer, QWidget* pa
     DBGrid1->installEventFilter(this);
     connect(DBGrid1, &QTableView::doubleClicked, this, [this] { VerClick(); });
 
+    countTimer_ = new QTimer(this);
+    countTimer_->setSingleShot(true);
+    countTimer_->setInterval(0);
+    connect(countTimer_, &QTimer::timeout, this, &TFConsulta::countSlice);
+
     LTotales = new QLabel(this);
     LTotales->setObjectName(QStringLiteral("LTotales"));
 
@@ -191,6 +204,12 @@ void TFConsulta::showEvent(QShowEvent* event) {
     if (!event->spontaneous()) FormActivate();
 }
 
+void TFConsulta::hideEvent(QHideEvent* event) {
+    // A count left going would hold its statement open on the data while other screens work.
+    stopCount();
+    QDialog::hideEvent(event);
+}
+
 void TFConsulta::FormActivate() {
     // The data may have changed since the screen last showed: the list is read again.
     BuscarClick();
@@ -234,18 +253,74 @@ void TFConsulta::BuscarClick() {
             }
         return;
     }
+    // A search still counting gives way to the new one.
+    stopCount();
     common::runReported(dm_.dialogs(), [&] {
-        const Found result = search::find(
+        auto run = std::make_unique<SearchRun>(
             dm_.database(), dm_.TAgentes->field(QStringLiteral("Agente_id")).value(), criteria);
-        model_->setFound(result.ids);
-        showTotals(result.totalWithheld, criteria.isEmpty());
-        if (!result.ids.empty()) {
+        model_->setFound(run->ids());
+        if (run->done())
+            showTotals(run->totalWithheld(), criteria.isEmpty());
+        else {
+            run_ = std::move(run);
+            showCounting();
+            countTimer_->start();
+        }
+        if (model_->rowCount() > 0) {
             DBGrid1->selectionModel()->setCurrentIndex(model_->index(0, 0),
                                                        QItemSelectionModel::ClearAndSelect |
                                                            QItemSelectionModel::Rows);
             DBGrid1->scrollToTop();
         }
     });
+}
+
+bool TFConsulta::counting() const {
+    return run_ != nullptr;
+}
+
+void TFConsulta::showCounting() {
+    LTotales->setText(
+        QStringLiteral("Contando...    %1 operaciones hasta ahora").arg(model_->rowCount()));
+}
+
+void TFConsulta::countSlice() {
+    if (!run_) return;
+    const bool ok = common::runReported(dm_.dialogs(), [this] {
+        QElapsedTimer clock;
+        clock.start();
+        while (!run_->more(kSliceVisits) && clock.elapsed() < kSliceMs) {
+        }
+    });
+    takeCounted(ok);
+    if (run_) countTimer_->start();
+}
+
+void TFConsulta::finishCount() {
+    if (!run_) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool ok = common::runReported(dm_.dialogs(), [this] { run_->finish(); });
+    QApplication::restoreOverrideCursor();
+    takeCounted(ok);
+}
+
+void TFConsulta::takeCounted(bool ok) {
+    const std::span<const std::int64_t> found(run_->ids());
+    model_->appendFound(found.subspan(std::min(found.size(), model_->ids().size())));
+    if (!ok) {
+        stopCount();
+        LTotales->setText(QStringLiteral("%1 operaciones (la cuenta no pudo completarse)")
+                              .arg(model_->rowCount()));
+    } else if (run_->done()) {
+        showTotals(run_->totalWithheld(), false);
+        run_.reset();
+    } else
+        showCounting();
+}
+
+void TFConsulta::stopCount() {
+    countTimer_->stop();
+    run_.reset();
 }
 
 void TFConsulta::showTotals(double totalWithheld, bool onlyNewest) {
@@ -298,6 +373,8 @@ void TFConsulta::DuplicadoClick() {
 }
 
 void TFConsulta::ExportarClick() {
+    // The file holds every operation found, not only those counted so far.
+    finishCount();
     if (model_->ids().empty()) {
         dm_.dialogs().message(kAtencion,
                               QStringLiteral("No hay operaciones listadas para exportar."),

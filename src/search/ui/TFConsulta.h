@@ -6,18 +6,24 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
+class QTimer;
 
 namespace ports {
 class Printer;
 }
 namespace store {
 class TDModulo;
+}
+
+namespace search {
+class SearchRun;
 }
 
 namespace search::ui {
@@ -41,10 +47,13 @@ public:
     void ExportarClick();  // "E&xportar"
 
     FoundRowsModel& found() { return *model_; }
+    // Whether the last search is still counting its operations.
+    bool counting() const;
     TFVerOperacion& viewer() { return *viewer_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -52,6 +61,14 @@ private:
     // The key of the selected operation; 0 (and the user told) when none is.
     std::int64_t selectedOperation();
     void showTotals(double totalWithheld, bool onlyNewest);
+    // One slice of the count of the last search, then the rows it found in it.
+    void countSlice();
+    // The count of the last search, to its end, before what needs every row found.
+    void finishCount();
+    // The rows the count found since the grid last took them; the totals when it is done.
+    void takeCounted(bool ok);
+    void showCounting();
+    void stopCount();
 
     store::TDModulo& dm_;
     ports::Printer& printer_;
@@ -76,6 +93,8 @@ private:
     QPushButton* BExportar;
     QPushButton* BVolver;
     FoundRowsModel* model_;
+    std::unique_ptr<SearchRun> run_; // the search still counting, if any
+    QTimer* countTimer_;
     TFVerOperacion* viewer_;
     TFDuplicado* duplicado_;
 };

@@ -5,7 +5,9 @@
 #include "fixtures/DeclarationData.h"
 #include "fixtures/TestDatabase.h"
 #include "reports/ui/QtReportPrinter.h"
+#include "search/ManyMatches.h"
 #include "search/OperationDetail.h"
+#include "search/OperationSearch.h"
 #include "search/ui/FoundRowsModel.h"
 #include "search/ui/TFVerOperacion.h"
 #include "store/EngineError.h"
@@ -337,6 +339,108 @@ TEST_F(Consulta, TheGridReadsOnlyThePagesItPaints) {
     grid.viewport()->repaint();
     EXPECT_LE(model.pagesRead(), 3);
     EXPECT_EQ(model.index(4999, 1).data().toString(), "0000004711");
+}
+
+// A search that finds more than a page, over the operations of fixtures::manyMatchesRows.
+class ConsultaCounting : public ::testing::Test {
+protected:
+    ConsultaCounting() {
+        fixtures::loadDeclarationRows(m.db, fixtures::manyMatchesRows());
+        dm = &m.create();
+        printer = std::make_unique<reports::QtReportPrinter>(
+            *dm, nullptr, reports::QtReportPrinter::Devices::NoPrinter);
+        screen = std::make_unique<search::ui::TFConsulta>(*dm, *printer);
+        screen->setWindowModality(Qt::NonModal);
+        screen->show();
+    }
+    ~ConsultaCounting() override { screen->hide(); }
+
+    void searchName(const QString& text) {
+        auto& e = control<QLineEdit>(*screen, "ENombre");
+        e.setFocus(Qt::OtherFocusReason);
+        e.clear();
+        QTest::keyClicks(&e, text);
+        QTest::keyClick(&e, Qt::Key_Return);
+    }
+    search::Found expected(const char* name) {
+        return search::find(dm->database(), store::Value(1), search::parseCriteria({.name = name}));
+    }
+    QString totalsOf(const search::Found& f) {
+        return QStringLiteral("%1 operaciones    Total Retenido (sin las anuladas): %2")
+            .arg(f.ids.size())
+            .arg(dm->TOperaciones->field(QStringLiteral("Total_impuesto_retenido"))
+                     .displayText(store::Value(f.totalWithheld)));
+    }
+    QString totals() const { return control<QLabel>(*screen, "LTotales").text(); }
+    void waitForTheCount() {
+        for (int i = 0; i < 1000 && screen->counting(); ++i)
+            QTest::qWait(1);
+        ASSERT_FALSE(screen->counting());
+    }
+
+    fixtures::TestModule m;
+    store::TDModulo* dm = nullptr;
+    std::unique_ptr<reports::QtReportPrinter> printer;
+    std::unique_ptr<search::ui::TFConsulta> screen;
+};
+
+TEST_F(ConsultaCounting, TheFirstPageShowsBeforeTheCountAndTheExactCountAndTotalAfter) {
+    const search::Found all = expected("sosa");
+    ASSERT_GT(all.ids.size(), search::SearchRun::kFirstPageRows);
+    searchName("sosa");
+    // The page is in the grid, its first row chosen, before the count has gone on.
+    ASSERT_TRUE(screen->counting());
+    const std::vector<std::int64_t>& shown = screen->found().ids();
+    EXPECT_EQ(shown.size(), search::SearchRun::kFirstPageRows);
+    EXPECT_TRUE(std::equal(shown.begin(), shown.end(), all.ids.begin()));
+    EXPECT_TRUE(totals().startsWith(QStringLiteral("Contando..."))) << totals().toStdString();
+    auto& grid = control<QTableView>(*screen, "DBGrid1");
+    EXPECT_EQ(grid.currentIndex().row(), 0);
+    EXPECT_EQ(grid.model()->index(0, 1).data().toString(), search::receiptText(5000 + all.ids[0]));
+
+    waitForTheCount();
+    EXPECT_EQ(screen->found().ids(), all.ids);
+    EXPECT_EQ(totals(), totalsOf(all));
+    // Every row past the first page reads as any other, and so do rows counted after their
+    // page was read while it was short.
+    const auto allRowsRead = [&] {
+        for (int r = 0; r < grid.model()->rowCount(); ++r)
+            if (grid.model()->index(r, 1).data().toString() !=
+                search::receiptText(5000 + all.ids[static_cast<std::size_t>(r)]))
+                return r;
+        return -1;
+    };
+    EXPECT_EQ(allRowsRead(), -1);
+    // The count kept the row chosen.
+    EXPECT_EQ(grid.currentIndex().row(), 0);
+    search::ui::FoundRowsModel& model = screen->found();
+    model.setFound({all.ids.begin(), all.ids.begin() + 100});
+    EXPECT_FALSE(model.index(99, 1).data().toString().isEmpty());
+    model.appendFound(std::span(all.ids).subspan(100));
+    EXPECT_EQ(allRowsRead(), -1);
+}
+
+TEST_F(ConsultaCounting, ANewSearchDuringTheCountShowsOnlyItsOwnResults) {
+    const struct {
+        const char* what;
+        const char* name;
+    } cases[] = {
+        // Found whole at once: the old count must not add to it afterwards.
+        {"a search complete at once", "rareza"},
+        // Counting in its turn: its rows alone, in its order.
+        {"a search that counts too", "mediana"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        searchName("sosa");
+        ASSERT_TRUE(screen->counting());
+        QTest::qWait(1); // a slice or so of the count
+        searchName(c.name);
+        waitForTheCount();
+        const search::Found f = expected(c.name);
+        EXPECT_EQ(screen->found().ids(), f.ids);
+        EXPECT_EQ(totals(), totalsOf(f));
+    }
 }
 
 TEST(ConsultaInProgram, TheEntryBesideOperacionesOpensTheSearchOverTheAgentsOperations) {
