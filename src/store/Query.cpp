@@ -5,8 +5,10 @@
 #include "store/Database.h"
 #include "store/EngineError.h"
 
+#include <mutex>
 #include <optional>
 #include <set>
+#include <unordered_map>
 
 namespace store {
 
@@ -48,9 +50,9 @@ int quotedEnd(const QString& s, int i) {
     throw EngineError(QStringLiteral("Sentencia SQL con comillas sin cerrar: %1").arg(s.left(80)));
 }
 
-} // namespace
-
-PreparedSql prepareSql(const Database& db, const QString& s) {
+// The engine's text of a statement, its parameters' names and its group. Table names become
+// qualified names, which depend on the catalogue alone, not on the database.
+PreparedSql translate(const Database& db, const QString& s) {
     PreparedSql out;
     std::set<Group> groups;
     QString& sql = out.sql;
@@ -113,6 +115,25 @@ PreparedSql prepareSql(const Database& db, const QString& s) {
             QStringLiteral("La sentencia combina tablas de dos grupos de archivos: %1")
                 .arg(s.left(120)));
     if (!groups.empty()) out.group = *groups.begin();
+    return out;
+}
+
+} // namespace
+
+// A search or a screen runs the same few texts again and again; translating them each time
+// costs more than the engine's own preparation of a short statement.
+PreparedSql prepareSql(const Database& db, const QString& text) {
+    static std::mutex mutex;
+    static std::unordered_map<QString, PreparedSql> known;
+    constexpr std::size_t kKept = 512;
+    {
+        const std::lock_guard lock(mutex);
+        if (const auto found = known.find(text); found != known.end()) return found->second;
+    }
+    PreparedSql out = translate(db, text);
+    const std::lock_guard lock(mutex);
+    if (known.size() >= kKept) known.clear(); // texts built from typed values would pile up
+    known.emplace(text, out);
     return out;
 }
 
