@@ -16,10 +16,10 @@ bool DateCheck::confirm(ports::Clock& clock, QDate chosen) {
     return clock.setNow(QDateTime(chosen, now.time()));
 }
 
-void DateCheck::request(ports::Clock& clock, QDate chosen,
+void DateCheck::request(ports::Clock& clock, QDate offered, QDate chosen,
                         const ports::Clock::ChangeFinished& finished) {
     const QDateTime now = clock.now();
-    if (chosen == now.date()) {
+    if (chosen == offered || chosen == now.date()) {
         finished({true, {}});
         return;
     }

@@ -17,8 +17,10 @@ struct DateCheck {
     // unchanged needs no change and succeeds; otherwise true when the machine accepted it.
     static bool confirm(ports::Clock& clock, QDate chosen);
     // The same without holding the screen while the machine asks for a password: `finished`
-    // gets the outcome, at once for the day shown unchanged.
-    static void request(ports::Clock& clock, QDate chosen,
+    // gets the outcome, at once for the day shown unchanged. `offered` is the day the screen
+    // showed: kept as it was, it asks for no change even when midnight has passed meanwhile,
+    // which would otherwise set the machine back a day.
+    static void request(ports::Clock& clock, QDate offered, QDate chosen,
                         const ports::Clock::ChangeFinished& finished);
     // The message that tells the outcome.
     static const QString& outcomeText(bool accepted) { return accepted ? kDoneText : kFailedText; }

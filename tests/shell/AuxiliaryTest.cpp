@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include <map>
+#include <optional>
 
 using shell::MenuEntry;
 using Answer = ports::Dialogs::Answer;
@@ -26,6 +27,26 @@ TEST(DateCheck, TheDayShownUnchangedMakesNoCallAtAnyHour) {
             << t.toString().toStdString();
         EXPECT_TRUE(clock.setCalls.empty());
         EXPECT_EQ(clock.now(), QDateTime(QDate(2026, 3, 1), t));
+    }
+}
+
+// The screen opened before midnight and confirmed after it: the day it offered, kept, is no
+// request to go back a day; a day picked on it still is one.
+TEST(DateCheck, TheDayOfferedKeptAcrossMidnightMakesNoCall) {
+    fixtures::MachineClock clock(QDateTime(QDate(2026, 3, 2), QTime(0, 0, 5)));
+    const struct {
+        QDate chosen;
+        std::size_t calls;
+    } cases[] = {{QDate(2026, 3, 1), 0}, {QDate(2026, 3, 2), 0}, {QDate(2026, 2, 27), 1}};
+    for (const auto& c : cases) {
+        clock.setCalls.clear();
+        std::optional<ports::ClockChange> told;
+        shell::DateCheck::request(clock, QDate(2026, 3, 1), c.chosen,
+                                  [&](const ports::ClockChange& change) { told = change; });
+        ASSERT_TRUE(told) << c.chosen.toString().toStdString();
+        EXPECT_TRUE(told->done);
+        EXPECT_EQ(clock.setCalls.size(), c.calls) << c.chosen.toString().toStdString();
+        clock.setNow(QDateTime(QDate(2026, 3, 2), QTime(0, 0, 5)));
     }
 }
 

@@ -57,7 +57,8 @@ TFActualizoFecha::TFActualizoFecha(ports::Clock& clock, ports::Dialogs& dialogs,
 
 void TFActualizoFecha::showEvent(QShowEvent* event) {
     confirmed_ = false;
-    MonthCalendar1->setSelectedDate(clock_.today());
+    offered_ = clock_.today();
+    MonthCalendar1->setSelectedDate(offered_);
     MonthCalendar1->setFocus();
     QDialog::showEvent(event);
     // Without a title bar the window manager does not place it: centred on the main window.
@@ -85,7 +86,7 @@ void TFActualizoFecha::BitBtn1Click() {
     confirmar_->setEnabled(false);
     const QPointer<TFActualizoFecha> self(this);
     const QPointer<QProgressDialog> shown(wait);
-    shell::DateCheck::request(clock_, MonthCalendar1->selectedDate(),
+    shell::DateCheck::request(clock_, offered_, MonthCalendar1->selectedDate(),
                               [self, shown](const ports::ClockChange& change) {
                                   if (shown) {
                                       shown->hide();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QDate>
 #include <QDialog>
 
 class QCalendarWidget;
@@ -38,6 +39,7 @@ private:
     QPushButton* confirmar_ = nullptr;
     bool confirmed_ = false;
     bool waiting_ = false; // for the machine's answer to a change of date
+    QDate offered_;        // the day the calendar showed when the screen opened
 };
 
 } // namespace app
