@@ -9,6 +9,7 @@
 //  - operations 7, 300 and 555 also have party 32, "RAREZA UNICA";
 //  - every fiftieth is annulled; three in four of the rest are declared in 03/2019.
 #include "fixtures/DeclarationData.h"
+#include "search/SearchAgents.h"
 
 #include <QDate>
 #include <QString>
@@ -51,14 +52,8 @@ inline std::vector<std::pair<QString, QByteArray>> manyMatchesRows() {
                        .arg(10000000 + p)
                        .toUtf8();
     parties += "31,MEDIANA ROSA,D,20000031,,,,,S\n32,RAREZA UNICA,D,20000032,,,,,S\n";
-    return {{"TAgentes",
-             "Agente_id,Codigo_actividad,Razon_social,Cuit,Domicilio_fiscal,Cp_fiscal,"
-             "Localidad_fiscal,Provincia_fiscal,Exento_de_minimo\n"
-             "1,0000001,REGISTRO SECCIONAL 1,20000000001,SAN MARTIN 123,5400,SAN JUAN,SAN JUAN,N\n"
-             "2,0000001,REGISTRO SECCIONAL 2,20000000028,LAPRIDA 9,5400,SAN JUAN,SAN JUAN,N\n"},
-            {"TActividades", "Codigo_actividad,Descripcion,Alicuota,Minimo,Divisible,Carga_manual,"
-                             "Periodo_desde,Periodo_hasta,Tipo\n"
-                             "0000001,Transferencia,1.5,50,N,N,200001,,A\n"},
+    return {{"TAgentes", kSearchAgents},
+            {"TActividades", kSearchActs},
             {"TOperaciones", ops},
             {"TRetenidos", parties},
             {"TIntervinientes", links},

@@ -11,6 +11,8 @@
 #include "store/EngineError.h"
 #include "store/Query.h"
 
+#include "search/SearchAgents.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -36,19 +38,9 @@ using search::TypedCriteria;
 //  4  receipt 4714, annulled and declared 04/2020, 01/04/2020, a party without document type
 //  6  receipt 4715, pending, 10/03/2019 (the same day as 1), no plate, GARCÍA MÁRQUEZ and
 //     O'HIGGINS
-const QByteArray kAgents =
-    "Agente_id,Codigo_actividad,Razon_social,Cuit,Domicilio_fiscal,Cp_fiscal,Localidad_fiscal,"
-    "Provincia_fiscal,Exento_de_minimo\n"
-    "1,0000001,REGISTRO SECCIONAL 1,20000000001,SAN MARTIN 123,5400,SAN JUAN,SAN JUAN,N\n"
-    "2,0000001,REGISTRO SECCIONAL 2,20000000028,LAPRIDA 9,5400,SAN JUAN,SAN JUAN,N\n";
-const QByteArray kActs = "Codigo_actividad,Descripcion,Alicuota,Minimo,Divisible,Carga_manual,"
-                         "Periodo_desde,Periodo_hasta,Tipo\n"
-                         "0000001,Transferencia,1.5,50,N,N,200001,,A\n"
-                         "0000005,Dos por ciento,2,0,N,N,199001,,O\n";
-
 std::vector<std::pair<QString, QByteArray>> searchRows() {
     return {
-        {"TActividades", kActs},
+        {"TActividades", fixtures::kSearchActs},
         {"TOperaciones",
          fixtures::kOperationColumns +
              "1,1,,,4711,10/03/2019,N,10/03/2019,,0000000011,0000001,01,2015,,,,ABC,123,"

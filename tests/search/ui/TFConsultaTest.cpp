@@ -8,6 +8,7 @@
 #include "search/ManyMatches.h"
 #include "search/OperationDetail.h"
 #include "search/OperationSearch.h"
+#include "search/SearchAgents.h"
 #include "search/ui/FoundRowsModel.h"
 #include "search/ui/TFVerOperacion.h"
 #include "store/EngineError.h"
@@ -45,15 +46,8 @@ namespace {
 //  6  receipt 4715, pending, 10/03/2019 (entered after 1), no plate, GARCÍA MÁRQUEZ ANA
 std::vector<std::pair<QString, QByteArray>> rows() {
     return {
-        {"TAgentes",
-         "Agente_id,Codigo_actividad,Razon_social,Cuit,Domicilio_fiscal,Cp_fiscal,"
-         "Localidad_fiscal,Provincia_fiscal,Exento_de_minimo\n"
-         "1,0000001,REGISTRO SECCIONAL 1,20000000001,SAN MARTIN 123,5400,SAN JUAN,SAN JUAN,N\n"
-         "2,0000001,REGISTRO SECCIONAL 2,20000000028,LAPRIDA 9,5400,SAN JUAN,SAN JUAN,N\n"},
-        {"TActividades", "Codigo_actividad,Descripcion,Alicuota,Minimo,Divisible,Carga_manual,"
-                         "Periodo_desde,Periodo_hasta,Tipo\n"
-                         "0000001,Transferencia,1.5,50,N,N,200001,,A\n"
-                         "0000005,Dos por ciento,2,0,N,N,199001,,O\n"},
+        {"TAgentes", fixtures::kSearchAgents},
+        {"TActividades", fixtures::kSearchActs},
         {"TOperaciones",
          fixtures::kOperationColumns +
              "1,1,,,4711,10/03/2019,N,10/03/2019,,0000000011,0000001,01,2015,,,,ABC,123,"
