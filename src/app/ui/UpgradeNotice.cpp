@@ -4,10 +4,29 @@
 #include "store/FileUpgrade.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPointer>
+#include <QWindow>
 
 namespace app {
+
+namespace {
+
+// A window shown is not on the screen until the window manager has mapped it: without waiting
+// for that, the whole upgrade would run in front of an empty screen.
+void showAtOnce(QWidget& window) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!(window.windowHandle() && window.windowHandle()->isExposed()) &&
+           waited.elapsed() < 2000)
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+    window.repaint();
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    QApplication::sync();
+}
+
+} // namespace
 
 void installUpgradeNotice() {
     // The upgrade runs on the screen's thread: the window is painted before it starts, since
@@ -21,8 +40,7 @@ void installUpgradeNotice() {
                                    label->setAttribute(Qt::WA_DeleteOnClose);
                                    label->setMargin(24);
                                    label->show();
-                                   label->repaint();
-                                   QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                                   showAtOnce(*label);
                                    shown = label;
                                },
                                [] {
